@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test through CTest: the whole build, then the
+# core and its tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+source "$(dirname "$0")/env.sh"
+bash "$LEXMIRA_ROOT/scripts/install-deps.sh"
+lexmira_build
+LEXMIRA_BUILD="$LEXMIRA_ROOT/build-asan" lexmira_build \
+  -DLEXMIRA_GUI=OFF -DLEXMIRA_BENCH=OFF -DLEXMIRA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+export QT_QPA_PLATFORM=offscreen
+ctest --test-dir "$LEXMIRA_ROOT/build" --output-on-failure -j "$(nproc)"
+ctest --test-dir "$LEXMIRA_ROOT/build-asan" --output-on-failure -j "$(nproc)"

@@ -1,0 +1,57 @@
+// The one exception hierarchy of the system; every failure carries its message text (UTF-8).
+#pragma once
+
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace lexmira {
+
+class Exception : public std::exception {
+ public:
+  explicit Exception(std::string message) : message_(std::move(message)) {}
+  const char* what() const noexcept override { return message_.c_str(); }
+  const std::string& Message() const noexcept { return message_; }
+
+ private:
+  std::string message_;
+};
+
+class EConvertError : public Exception {
+  using Exception::Exception;
+};
+class EListError : public Exception {
+  using Exception::Exception;
+};
+class EInOutError : public Exception {
+  using Exception::Exception;
+};
+class EFOpenError : public Exception {
+  using Exception::Exception;
+};
+class EFCreateError : public Exception {
+  using Exception::Exception;
+};
+// Only the article file's failure to open raises this one.
+class EMMFError : public Exception {
+  using Exception::Exception;
+};
+
+// "'%s' is not a valid integer value"
+EConvertError InvalidIntegerError(std::u16string_view text);
+// "List index out of bounds (%d)"
+EListError ListIndexError(long long index);
+// "Cannot open file "%s". %s", the reason taken from errno.
+EFOpenError CannotOpenFileError(const std::filesystem::path& path, int error_number);
+// "Cannot create file "%s". %s", the reason taken from errno.
+EFCreateError CannotCreateFileError(const std::filesystem::path& path, int error_number);
+// The platform's input/output error for errno (for example "File not found").
+EInOutError InOutError(int error_number);
+// The input/output error of a record read past the end of a file.
+EInOutError ReadBeyondEndError();
+
+// The path as the messages show it.
+std::string DisplayPath(const std::filesystem::path& path);
+
+}  // namespace lexmira

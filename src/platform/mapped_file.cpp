@@ -1,0 +1,210 @@
+#include "platform/mapped_file.h"
+
+#include <cstring>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <setjmp.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <mutex>
+#endif
+
+namespace lexmira {
+
+namespace {
+
+// Units from data[0] up to the first zero unit or size bytes, whichever is first.
+std::size_t UnitsUntilNul(const unsigned char* data, std::size_t size) {
+  const std::size_t units = size / 2;
+  for (std::size_t i = 0; i < units; ++i) {
+    if (data[2 * i] == 0 && data[2 * i + 1] == 0) return i;
+  }
+  return units;
+}
+
+void CopyUnits(const unsigned char* data, std::size_t units, char16_t* out) {
+  for (std::size_t i = 0; i < units; ++i) {
+    out[i] = static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8));
+  }
+}
+
+#ifndef _WIN32
+// A read from a mapping whose file was cut short raises SIGBUS. Reads from views run under
+// this guard, which turns that signal into a failed read; any other SIGBUS goes on as before.
+thread_local sigjmp_buf* tls_guard = nullptr;
+struct sigaction previous_sigbus;
+
+void OnSigbus(int signal, siginfo_t* info, void* context) {
+  if (tls_guard != nullptr) siglongjmp(*tls_guard, 1);
+  if (previous_sigbus.sa_flags & SA_SIGINFO) {
+    previous_sigbus.sa_sigaction(signal, info, context);
+  } else if (previous_sigbus.sa_handler != SIG_IGN && previous_sigbus.sa_handler != SIG_DFL) {
+    previous_sigbus.sa_handler(signal);
+  } else {
+    ::signal(SIGBUS, SIG_DFL);
+    ::raise(SIGBUS);
+  }
+}
+
+void InstallSigbusGuard() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    struct sigaction action {};
+    action.sa_sigaction = OnSigbus;
+    action.sa_flags = SA_SIGINFO | SA_NODEFER;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGBUS, &action, &previous_sigbus);
+  });
+}
+
+// Runs fn(); false when it was cut short by SIGBUS. fn must only read memory.
+template <typename Fn>
+bool GuardedRead(Fn&& fn) {
+  InstallSigbusGuard();
+  sigjmp_buf jump;
+  if (sigsetjmp(jump, 1) != 0) {
+    tls_guard = nullptr;
+    return false;
+  }
+  tls_guard = &jump;
+  fn();
+  tls_guard = nullptr;
+  return true;
+}
+#else
+template <typename Fn>
+bool GuardedRead(Fn&& fn) {
+#ifdef _MSC_VER
+  __try {
+    fn();
+  } __except (GetExceptionCode() == EXCEPTION_IN_PAGE_ERROR ? EXCEPTION_EXECUTE_HANDLER
+                                                            : EXCEPTION_CONTINUE_SEARCH) {
+    return false;
+  }
+#else
+  fn();
+#endif
+  return true;
+}
+#endif
+
+}  // namespace
+
+MappedFile::View::View(View&& other) noexcept
+    : base_(other.base_), base_size_(other.base_size_), data_(other.data_), size_(other.size_) {
+  other.base_ = nullptr;
+}
+
+MappedFile::View::~View() {
+  if (base_ == nullptr) return;
+#ifdef _WIN32
+  UnmapViewOfFile(base_);
+#else
+  munmap(base_, base_size_);
+#endif
+}
+
+std::optional<std::u16string> MappedFile::View::CopyUtf16UntilNul(std::size_t begin) const {
+  if (begin >= size_) return std::u16string();
+  const unsigned char* start = data_ + begin;
+  const std::size_t available = size_ - begin;
+  std::size_t units = 0;
+  if (!GuardedRead([&] { units = UnitsUntilNul(start, available); })) return std::nullopt;
+  std::u16string text(units, u'\0');
+  char16_t* out = text.data();
+  if (!GuardedRead([&] { CopyUnits(start, units, out); })) return std::nullopt;
+  return text;
+}
+
+#ifdef _WIN32
+
+MappedFile::OpenResult MappedFile::Open(const std::filesystem::path& path) {
+  Close();
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return OpenResult::kCannotOpen;
+  HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+  // The 32-bit size query, as the store expects.
+  DWORD size = GetFileSize(file, nullptr);
+  CloseHandle(file);
+  if (mapping == nullptr) return OpenResult::kCannotMap;
+  mapping_ = mapping;
+  size_ = static_cast<std::int64_t>(size);
+  return OpenResult::kOk;
+}
+
+bool MappedFile::IsOpen() const { return mapping_ != nullptr; }
+
+void MappedFile::Close() {
+  if (mapping_ != nullptr) CloseHandle(mapping_);
+  mapping_ = nullptr;
+}
+
+std::optional<MappedFile::View> MappedFile::MapView(std::int64_t offset,
+                                                    std::int64_t length) const {
+  if (mapping_ == nullptr || offset < 0 || length < 0) return std::nullopt;
+  void* base = MapViewOfFile(mapping_, FILE_MAP_READ, static_cast<DWORD>(offset >> 32),
+                             static_cast<DWORD>(offset & 0xFFFFFFFF),
+                             static_cast<SIZE_T>(length));
+  if (base == nullptr) return std::nullopt;
+  MEMORY_BASIC_INFORMATION info;
+  std::size_t size = static_cast<std::size_t>(length);
+  if (length == 0 && VirtualQuery(base, &info, sizeof info) != 0) size = info.RegionSize;
+  return View(base, size, static_cast<const unsigned char*>(base), size);
+}
+
+#else
+
+MappedFile::OpenResult MappedFile::Open(const std::filesystem::path& path) {
+  Close();
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return OpenResult::kCannotOpen;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return OpenResult::kCannotOpen;
+  }
+  if (st.st_size == 0) {
+    ::close(fd);
+    return OpenResult::kCannotMap;
+  }
+  fd_ = fd;
+  size_ = static_cast<std::int64_t>(st.st_size);
+  return OpenResult::kOk;
+}
+
+bool MappedFile::IsOpen() const { return fd_ >= 0; }
+
+void MappedFile::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+std::optional<MappedFile::View> MappedFile::MapView(std::int64_t offset,
+                                                    std::int64_t length) const {
+  if (fd_ < 0 || offset < 0 || length < 0 || offset >= size_) return std::nullopt;
+  if (length == 0) length = size_ - offset;
+  if (length > size_ - offset) return std::nullopt;
+  // Mapping past the file's current end would fault on access: refuse a range the file lost.
+  struct stat st {};
+  if (fstat(fd_, &st) != 0 || offset + length > static_cast<std::int64_t>(st.st_size)) {
+    return std::nullopt;
+  }
+  static const std::int64_t page = sysconf(_SC_PAGESIZE);
+  const std::int64_t lead = offset % page;
+  const auto base_size = static_cast<std::size_t>(length + lead);
+  void* base = mmap(nullptr, base_size, PROT_READ, MAP_SHARED, fd_, offset - lead);
+  if (base == MAP_FAILED) return std::nullopt;
+  return View(base, base_size, static_cast<const unsigned char*>(base) + lead,
+              static_cast<std::size_t>(length));
+}
+
+#endif
+
+}  // namespace lexmira
