@@ -1,0 +1,7 @@
+#include "lookup/grid.h"
+
+namespace lexmira {
+
+EGridError GridIndexError() { return EGridError("Grid index out of range"); }
+
+}  // namespace lexmira
