@@ -84,7 +84,8 @@ std::vector<std::u16string> LoadLines(const std::filesystem::path& path) {
 
 void SaveLinesAtomically(const std::filesystem::path& path,
                          const std::vector<std::u16string>& lines) {
-  std::string bytes = "\xEF\xBB\xBF";
+  // No lines, no bytes: an empty list gives an empty file.
+  std::string bytes = lines.empty() ? "" : "\xEF\xBB\xBF";
   for (const auto& line : lines) {
     bytes += Utf16ToUtf8(line);
     bytes += "\r\n";

@@ -1,0 +1,43 @@
+#include "entry/history.h"
+
+#include "entry/entry_field.h"
+#include "platform/files.h"
+#include "platform/text_file.h"
+#include "platform/unicode.h"
+
+namespace lexmira {
+
+std::filesystem::path HistoryFolder() { return "CFiles"; }
+
+std::filesystem::path HistoryPath() { return HistoryFolder() / "history.trv"; }
+
+void AddToHistory(EntryField& entry, std::u16string_view current_word) {
+  if (entry.ItemCount() == 0) {
+    entry.AppendItem(current_word);
+    return;
+  }
+  entry.InsertItem(0, current_word);
+  const int n = entry.ItemCount();
+  for (int i = 1; i < n; ++i) {
+    if (SameText(entry.Item(i), current_word)) {
+      entry.SelectItem(0);
+      entry.DeleteItem(i);
+      entry.SetCaretToEnd();
+      return;
+    }
+  }
+  if (n > kHistoryKeep) entry.DeleteItem(kHistoryKeep);
+}
+
+void LoadHistory(EntryField& entry) {
+  if (!DirectoryExists(HistoryFolder())) CreateDir(HistoryFolder());
+  if (FileExists(HistoryPath())) {
+    entry.SetItems(LoadLines(HistoryPath()));
+  } else {
+    SaveHistory(entry);
+  }
+}
+
+void SaveHistory(const EntryField& entry) { SaveLinesAtomically(HistoryPath(), entry.Items()); }
+
+}  // namespace lexmira
