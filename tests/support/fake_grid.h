@@ -37,11 +37,14 @@ class FakeGrid : public Grid {
     }
   }
 
-  std::u16string Cell(std::int32_t row) const override { return cells_.at(row); }
+  std::u16string Cell(std::int32_t row) const override { return cells_[Index(row)]; }
   void SetCell(std::int32_t row, std::u16string_view text) override {
-    cells_.at(row) = std::u16string(text);
+    cells_[Index(row)] = std::u16string(text);
   }
   void SetCells(std::int32_t first, std::int32_t count, const RowText& text) override {
+    if (count <= 0) return;
+    // Checked before writing, so a refused range leaves every row as it was.
+    if (first < 0 || static_cast<std::int64_t>(first) + count > RowCount()) throw GridIndexError();
     for (std::int32_t k = 0; k < count; ++k) SetCell(first + k, text(first + k));
   }
 
@@ -54,6 +57,11 @@ class FakeGrid : public Grid {
   void ScrollTo(std::int32_t top) { top_ = top; }
 
  private:
+  std::size_t Index(std::int32_t row) const {
+    if (row < 0 || row >= RowCount()) throw GridIndexError();
+    return static_cast<std::size_t>(row);
+  }
+
   std::vector<std::u16string> cells_ = std::vector<std::u16string>(1);
   std::int32_t row_ = 0;
   std::int32_t top_ = 0;
