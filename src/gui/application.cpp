@@ -11,6 +11,11 @@ std::function<void(const QString&)>& ReportSink() {
   return sink;
 }
 
+QString& TitleText() {
+  static QString title;
+  return title;
+}
+
 }  // namespace
 
 QString ErrorReportText(const QString& message) {
@@ -35,9 +40,25 @@ void Application::ShowException(const std::exception& error) {
     ReportSink()(text);
     return;
   }
-  QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text,
-                  QMessageBox::Ok, QApplication::activeWindow());
+  QMessageBox box(QMessageBox::Critical, Title(), text, QMessageBox::Ok,
+                  QApplication::activeWindow());
   box.exec();
+}
+
+void Application::ShowMessage(const QString& text) {
+  if (ReportSink()) {
+    ReportSink()(text);
+    return;
+  }
+  QMessageBox box(QMessageBox::NoIcon, Title(), text, QMessageBox::Ok,
+                  QApplication::activeWindow());
+  box.exec();
+}
+
+void Application::SetTitle(const QString& title) { TitleText() = title; }
+
+QString Application::Title() {
+  return TitleText().isEmpty() ? QCoreApplication::applicationName() : TitleText();
 }
 
 void Application::SetReportSink(std::function<void(const QString&)> sink) {

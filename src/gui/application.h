@@ -19,8 +19,14 @@ class Application : public QApplication {
 
   bool notify(QObject* receiver, QEvent* event) override;
 
+  // The application's title: the title of its message boxes.
+  static void SetTitle(const QString& title);
+  static QString Title();
+
   // Shows the default error report: an error icon, the application's title, the message.
   static void ShowException(const std::exception& error);
+  // A plain message box with an OK button, titled with the application's title.
+  static void ShowMessage(const QString& text);
   // Replaces the message box, for tests: receives each report's text.
   static void SetReportSink(std::function<void(const QString&)> sink);
 };

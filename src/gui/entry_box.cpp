@@ -1,1 +1,135 @@
-// Placeholder until this widget lands.
+#include "gui/entry_box.h"
+
+#include <QAbstractItemView>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include "gui/application.h"
+#include "gui/qt_text.h"
+#include "platform/unicode.h"
+
+namespace lexmira {
+
+namespace {
+
+QString Lower(std::u16string_view text) { return ToQString(LowerCase(text)); }
+
+}  // namespace
+
+TComboBox::TComboBox(QWidget* parent) : QComboBox(parent) {
+  setEditable(true);
+  setInsertPolicy(QComboBox::NoInsert);
+  setCompleter(nullptr);
+  setMaxVisibleItems(25);
+  setDuplicatesEnabled(true);
+  lineEdit()->installEventFilter(this);
+  connect(lineEdit(), &QLineEdit::textEdited, this, &TComboBox::OnUserEdit);
+  connect(this, &QComboBox::textActivated, this, [this](const QString&) {
+    if (on_change_) RunGuarded(on_change_);
+  });
+}
+
+void TComboBox::OnUserEdit(const QString& text) {
+  const QString lower = Lower(ToU16(text));
+  if (lower != text) {
+    const int caret = lineEdit()->cursorPosition();
+    lineEdit()->setText(lower);
+    lineEdit()->setCursorPosition(caret);
+  }
+  if (on_change_) RunGuarded(on_change_);
+}
+
+bool TComboBox::TakeArrowKey(QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride) {
+    return false;
+  }
+  auto* key = static_cast<QKeyEvent*>(event);
+  if (key->key() != Qt::Key_Up && key->key() != Qt::Key_Down) return false;
+  event->accept();
+  if (type == QEvent::KeyPress) {
+    const ArrowKeyEvent arrow{key->key() == Qt::Key_Down, true,
+                              (key->modifiers() & Qt::AltModifier) != 0,
+                              (key->modifiers() & Qt::KeypadModifier) != 0};
+    const ListMove move = ArrowKeyMove(arrow);
+    if (move != ListMove::kNone && on_list_move_) RunGuarded([&] { on_list_move_(move); });
+  }
+  return true;
+}
+
+bool TComboBox::KeyEventTaken(QEvent* event) {
+  if (TakeArrowKey(event)) return true;
+  if (event->type() == QEvent::KeyPress && on_key_down_) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    RunGuarded([&] { on_key_down_(key); });
+  }
+  return false;
+}
+
+// Key events reach either the box or its line edit, whichever holds the focus; a forwarded
+// event passes no filter, so each is seen once.
+bool TComboBox::event(QEvent* event) {
+  return KeyEventTaken(event) || QComboBox::event(event);
+}
+
+bool TComboBox::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == lineEdit() && KeyEventTaken(event)) return true;
+  return QComboBox::eventFilter(watched, event);
+}
+
+void TComboBox::enterEvent(QEnterEvent* event) {
+  QComboBox::enterEvent(event);
+  if (on_mouse_enter_) RunGuarded(on_mouse_enter_);
+}
+
+std::u16string TComboBox::Text() const { return ToU16(currentText()); }
+
+void TComboBox::SetText(std::u16string_view text) { lineEdit()->setText(Lower(text)); }
+
+void TComboBox::SetCaretToEnd() {
+  lineEdit()->deselect();
+  lineEdit()->setCursorPosition(static_cast<int>(lineEdit()->text().size()));
+}
+
+int TComboBox::ItemCount() const { return count(); }
+
+std::u16string TComboBox::Item(int index) const { return ToU16(itemText(index)); }
+
+void TComboBox::InsertItem(int index, std::u16string_view text) {
+  const QString keep = lineEdit()->text();
+  insertItem(index, Lower(text));
+  lineEdit()->setText(keep);
+}
+
+void TComboBox::AppendItem(std::u16string_view text) { InsertItem(count(), text); }
+
+void TComboBox::DeleteItem(int index) {
+  const QString keep = lineEdit()->text();
+  removeItem(index);
+  lineEdit()->setText(keep);
+}
+
+void TComboBox::SelectItem(int index) {
+  setCurrentIndex(index);
+  lineEdit()->setText(itemText(index));
+}
+
+std::vector<std::u16string> TComboBox::Items() const {
+  std::vector<std::u16string> items;
+  items.reserve(static_cast<std::size_t>(count()));
+  for (int i = 0; i < count(); ++i) items.push_back(ToU16(itemText(i)));
+  return items;
+}
+
+void TComboBox::SetItems(const std::vector<std::u16string>& items) {
+  const QString keep = lineEdit()->text();
+  clear();
+  QStringList list;
+  list.reserve(static_cast<qsizetype>(items.size()));
+  for (const auto& item : items) list.append(Lower(item));
+  addItems(list);
+  setCurrentIndex(-1);
+  lineEdit()->setText(keep);
+}
+
+}  // namespace lexmira

@@ -1,0 +1,33 @@
+// The program entry of one edition, chosen by LEXMIRA_EDITION.
+#include <QApplication>
+
+#include "app/edition.h"
+#include "app/input_hooks.h"
+#include "app/main_form.h"
+#include "gui/application.h"
+
+#if LEXMIRA_EDITION == 1
+#define LEXMIRA_EDITION_RECORD kTarvel
+#elif LEXMIRA_EDITION == 2
+#define LEXMIRA_EDITION_RECORD kMirnel
+#elif LEXMIRA_EDITION == 3
+#define LEXMIRA_EDITION_RECORD kLommer
+#else
+#error "LEXMIRA_EDITION must be 1, 2 or 3"
+#endif
+
+int main(int argc, char** argv) {
+  const lexmira::Edition& edition = lexmira::LEXMIRA_EDITION_RECORD;
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  lexmira::Application app(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("lexmira-") +
+                                       QString::fromLatin1(edition.base_name.data(),
+                                                           edition.base_name.size()));
+  // Right-button presses over the article are guarded from before any window exists.
+  lexmira::WbPopup popup;
+  lexmira::TForm1 form(edition);
+  lexmira::RunGuarded([&] { form.FormShow(); });
+  if (form.TerminationRequested()) return 0;
+  form.show();
+  return app.exec();
+}
