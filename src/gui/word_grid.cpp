@@ -65,8 +65,7 @@ namespace {
 // active, with no focus frame, and cuts long texts instead of eliding them.
 class WordGridDelegate : public QStyledItemDelegate {
  public:
-  explicit WordGridDelegate(const WordGrid* grid)
-      : QStyledItemDelegate(const_cast<WordGrid*>(grid)), grid_(grid) {}
+  explicit WordGridDelegate(WordGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
 
  protected:
   void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
