@@ -57,8 +57,8 @@ void ExpectReadsBack(const std::filesystem::path& dir, const std::string& name,
 
 TEST(CompilerTest, EveryEncodingReadsBackTheSameIndexAndArticles) {
   const std::string long_text = [] {
-    std::string text = "ДЛИННОЕ, прил. ";
-    while (Utf8ToUtf16(text).size() < 70000) text += "очень длинная статья ";
+    std::string text = "ДЛИННОЕ, прил.";
+    for (int i = 0; i < 4000; ++i) text += " очень длинная статья";  // 84,014 code units
     return text;
   }();
   const std::string source = Source({
@@ -264,6 +264,53 @@ TEST(CompilerTest, WarnsAboutEveryHeadwordTypingCannotReach) {
     }
     EXPECT_TRUE(found) << (compiled.warnings.empty() ? "no warning"
                                                      : compiled.warnings.front().text);
+  }
+}
+
+// The warnings agree with the viewer's own lookup over the files as written.
+TEST(CompilerTest, UnreachableWarningsAgreeWithTheViewersLookup) {
+  const std::string mixed = Source({
+      "-\t-",          "'Ä\t'Ä",          "1812\t1812",       "ABCD\tABCD",   "ABC\tABC",
+      "AİB\tAİB",      "À LA\tÀ LA",      "ДОМАШНИЙ\tДОМАШНИЙ", "ДОМ\tДОМ",  "ДОМ\tДОМ",
+      "ЁЖ\tЁЖ",        "ЕЖ\tЕЖ",          "-КАК\t-КАК",       "-КА\t-КА",     "КА\tКА",
+      "КАК\tКАК",      "КАКАО\tКАКАО",
+  });
+  // The key "-" scans the other characters' range only when there are ranges.
+  const std::string hyphen = Source({"-КА\t-КА", "-\t-"});
+  struct Case {
+    const std::string& source;
+    RangeMode mode;
+    int unreachable;
+  };
+  // In the mixed source: ABC and AİB after ABCD, both ДОМ after ДОМАШНИЙ, ЕЖ after ЁЖ and
+  // -КА after -КАК.
+  const Case cases[] = {{mixed, RangeMode::kNone, 6},
+                        {mixed, RangeMode::kRanges, 6},
+                        {hyphen, RangeMode::kNone, 1},
+                        {hyphen, RangeMode::kRanges, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    const CompiledDictionary compiled = CompileSource(c.source, {.ranges = c.mode});
+    DicIndex index;
+    index.LoadText(DecodeText(compiled.ogl));
+    LetterRanges ranges;
+    if (compiled.dvc) ranges.Decode(*compiled.dvc);
+    int unreachable = 0;
+    for (std::int32_t j = 0; j < index.Count(); ++j) {
+      const std::u16string key = LongestTypeableKey(index.Headword(j));
+      const bool reachable =
+          !key.empty() && FindFirstMatch(index, compiled.dvc ? &ranges : nullptr,
+                                         LowerCase(key)) == j;
+      bool warned = false;
+      for (const Warning& w : compiled.warnings) {
+        warned = warned || (w.line == compiled.entries[j].line &&
+                            (w.text.find("cannot be reached") != std::string::npos ||
+                             w.text.starts_with("homonym")));
+      }
+      EXPECT_EQ(warned, !reachable) << Utf16ToUtf8(index.Headword(j));
+      unreachable += !reachable;
+    }
+    EXPECT_EQ(unreachable, c.unreachable);
   }
 }
 

@@ -145,7 +145,6 @@ CompiledDictionary Compile(std::string_view source_bytes, const std::string& sou
       return EntryOf(a.headword) < EntryOf(b.headword);
     });
   }
-  LetterRanges ranges;
   if (options.ranges != RangeMode::kNone) {
     const auto table = BuildRanges(entries, source_name);
     out.dvc.emplace();
@@ -153,7 +152,6 @@ CompiledDictionary Compile(std::string_view source_bytes, const std::string& sou
       AppendInt32Le(*out.dvc, r.first);
       AppendInt32Le(*out.dvc, r.last);
     }
-    ranges.Decode(*out.dvc);
   }
 
   std::int64_t size = 2;
@@ -171,22 +169,18 @@ CompiledDictionary Compile(std::string_view source_bytes, const std::string& sou
   out.uvs = "\xFF\xFE";
   std::vector<std::u16string> lines;
   lines.reserve(entries.size());
-  std::u16string index_text;
   for (const SourceEntry& e : entries) {
     AppendUtf16Le(out.uvs, e.article);
     std::u16string line = e.headword;
     line += kNameValueSeparator;
     for (char c : std::to_string(out.uvs.size())) line += static_cast<char16_t>(c);
     line += u"\r\n";
-    index_text += line;
     lines.push_back(std::move(line));
     out.uvs.append(2, '\0');
   }
   out.ogl = EncodeIndex(entries, lines, options.encoding, source_name);
 
-  DicIndex index;
-  index.LoadText(index_text);
-  std::vector<Warning> unreachable = FindUnreachable(entries, index, out.dvc ? &ranges : nullptr);
+  std::vector<Warning> unreachable = FindUnreachable(entries, out.dvc.has_value());
   out.warnings.insert(out.warnings.end(), unreachable.begin(), unreachable.end());
   std::stable_sort(out.warnings.begin(), out.warnings.end(),
                    [](const Warning& a, const Warning& b) { return a.line < b.line; });

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 #include <optional>
+#include <unordered_map>
 
 #include "lookup/search_key.h"
 #include "platform/unicode.h"
-#include "store/dic_index.h"
 
 namespace lexmira {
 
@@ -35,8 +35,29 @@ std::u16string LongestTypeableKey(std::u16string_view headword) {
   return std::u16string(headword.substr(0, n));
 }
 
-std::vector<Warning> FindUnreachable(const std::vector<SourceEntry>& entries,
-                                     const DicIndex& index, const LetterRanges* ranges) {
+std::vector<Warning> FindUnreachable(const std::vector<SourceEntry>& entries, bool with_ranges) {
+  // The viewer's lookup returns the first position in the key's scan range whose headword
+  // begins with the key. With ranges that range holds exactly the headwords of the key's range
+  // letter (the table is written only when each letter is contiguous), so the first position of
+  // every (letter, prefix) pair answers each key at once instead of a scan per headword.
+  std::unordered_map<std::u16string, std::int32_t> first_with_prefix;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const std::u16string& h = entries[i].headword;
+    if (h.empty()) continue;
+    std::u16string prefix(1, static_cast<char16_t>(with_ranges ? RangeEntry(h) : 0));
+    for (char16_t c : h) {
+      prefix += c;
+      first_with_prefix.try_emplace(prefix, static_cast<std::int32_t>(i));
+    }
+  }
+  auto find_first_match = [&](const std::u16string& key) -> std::optional<std::int32_t> {
+    std::u16string prefix(1, static_cast<char16_t>(with_ranges ? RangeEntry(key) : 0));
+    prefix += key;
+    const auto it = first_with_prefix.find(prefix);
+    if (it == first_with_prefix.end()) return std::nullopt;
+    return it->second;
+  };
+
   std::vector<Warning> warnings;
   for (std::size_t j = 0; j < entries.size(); ++j) {
     const std::u16string& h = entries[j].headword;
@@ -70,7 +91,7 @@ std::vector<Warning> FindUnreachable(const std::vector<SourceEntry>& entries,
       warn("headword " + Quoted(h) + " cannot be reached by typing: no key is a prefix of it");
       continue;
     }
-    const std::optional<std::int32_t> found = FindFirstMatch(index, ranges, LowerCase(key));
+    const std::optional<std::int32_t> found = find_first_match(key);
     if (found && *found == static_cast<std::int32_t>(j)) continue;
     if (!found) {
       warn("headword " + Quoted(h) + " cannot be reached by typing: the key " + Quoted(key) +

@@ -8,16 +8,13 @@
 
 namespace lexmira {
 
-class DicIndex;
-class LetterRanges;
-
 // The longest key the lower-casing entry box can produce that is a prefix of the headword;
 // empty when none is.
 std::u16string LongestTypeableKey(std::u16string_view headword);
 
-// Warnings for every entry that typing cannot reach, found with the viewer's own lookup over
-// the index as written (ranges null in full-list mode).
-std::vector<Warning> FindUnreachable(const std::vector<SourceEntry>& entries,
-                                     const DicIndex& index, const LetterRanges* ranges);
+// Warnings for every entry (in index order) that typing cannot reach: entry j is reached when
+// the viewer's lookup of the longest key typeable from its headword stops at j, scanning the
+// key's letter range (with_ranges) or the whole index.
+std::vector<Warning> FindUnreachable(const std::vector<SourceEntry>& entries, bool with_ranges);
 
 }  // namespace lexmira
