@@ -1,7 +1,6 @@
 // The command-line tool: exit status, messages, and what it leaves on disk.
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>

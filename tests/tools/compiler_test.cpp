@@ -12,6 +12,7 @@
 #include "platform/unicode.h"
 #include "store/article_store.h"
 #include "store/dic_index.h"
+#include "store/dictionary.h"
 #include "store/letter_ranges.h"
 #include "support/dictionary_fixture.h"
 #include "tools/compile/output.h"
@@ -45,8 +46,7 @@ void ExpectReadsBack(const std::filesystem::path& dir, const std::string& name,
   for (std::size_t i = 0; i < expected.size(); ++i) {
     const auto position = static_cast<std::int32_t>(i);
     end += 2 * static_cast<std::int64_t>(expected[i].article.size());
-    EXPECT_EQ(index.Line(position),
-              expected[i].headword + u'\u2030' + U(std::to_string(end)))
+    EXPECT_EQ(index.Line(position), expected[i].headword + u'\u2030' + U(std::to_string(end)))
         << "position " << i;
     EXPECT_EQ(store.GetArticle(position), expected[i].article) << "position " << i;
     end += 2;
@@ -110,8 +110,9 @@ TEST(CompilerTest, EmptySourceGivesAnEmptyIndexAndABareArticleFile) {
 }
 
 TEST(CompilerTest, SourceWithCrLfAndAMarkParsesLikeAPlainOne) {
-  const CompiledDictionary compiled =
-      CompileSource("\xEF\xBB\xBF" "ДОМ\tДОМ, -а\r\n\tи ещё\r\nКОТ\tКОТ\r\n");
+  const CompiledDictionary compiled = CompileSource(
+      "\xEF\xBB\xBF"
+      "ДОМ\tДОМ, -а\r\n\tи ещё\r\nКОТ\tКОТ\r\n");
   ASSERT_EQ(compiled.entries.size(), 2u);
   EXPECT_EQ(compiled.entries[0].headword, U("ДОМ"));
   EXPECT_EQ(compiled.entries[0].article, U("ДОМ, -а и ещё"));
@@ -195,8 +196,8 @@ TEST(CompilerTest, GroupRangesGroupsStablyOtherFirstThenLatinThenCyrillic) {
   const CompiledDictionary compiled = CompileSource(source, {.ranges = RangeMode::kGroupRanges});
   std::vector<std::u16string> order;
   for (const SourceEntry& e : compiled.entries) order.push_back(e.headword);
-  EXPECT_EQ(order, (std::vector<std::u16string>{u"7-Й", u"ZOO", U("КОТ"), U("КИТ"), U("-КА"),
-                                                U("ЛЕС")}));
+  EXPECT_EQ(order,
+            (std::vector<std::u16string>{u"7-Й", u"ZOO", U("КОТ"), U("КИТ"), U("-КА"), U("ЛЕС")}));
   EXPECT_EQ(compiled.entries[0].line, 5);  // lines stay those of the source
   const std::vector<LetterRange> written = Ranges(*compiled.dvc);
   EXPECT_EQ(written[0].first, 0);
@@ -209,8 +210,7 @@ TEST(CompilerTest, GroupRangesGroupsStablyOtherFirstThenLatinThenCyrillic) {
 
 TEST(CompilerTest, LongestTypeableKeyIsWhatTheEntryBoxGivesBack) {
   const std::pair<std::string_view, std::string_view> cases[] = {
-      {"À LA", "À LA"}, {"ДОМ ", "ДОМ"}, {" ДОМ", ""},
-      {"AİB", "A"},     {"A İ", "A"},     {"-КА", "-КА"},
+      {"À LA", "À LA"}, {"ДОМ ", "ДОМ"}, {" ДОМ", ""}, {"AİB", "A"}, {"A İ", "A"}, {"-КА", "-КА"},
   };
   for (const auto& [headword, key] : cases) {
     const std::u16string got = LongestTypeableKey(U(headword));
@@ -225,31 +225,29 @@ struct WarningCase {
   const char* name;
   std::string source;
   RangeMode ranges;
-  int line;              // 0: no warning at all
+  int line;               // 0: no warning at all
   std::string_view text;  // part of the warning
 };
 
 TEST(CompilerTest, WarnsAboutEveryHeadwordTypingCannotReach) {
   const WarningCase cases[] = {
-      {"homonym", Source({"ДОМ\tДОМ, 1", "ДОМ\tДОМ, 2"}), RangeMode::kNone, 2,
-       "homonym of line 1"},
-      {"homonym in a range", Source({"АХ\tАХ", "ДОМ\tДОМ, 1", "ДОМ\tДОМ, 2"}),
-       RangeMode::kRanges, 3, "homonym of line 2"},
+      {"homonym", Source({"ДОМ\tДОМ, 1", "ДОМ\tДОМ, 2"}), RangeMode::kNone, 2, "homonym of line 1"},
+      {"homonym in a range", Source({"АХ\tАХ", "ДОМ\tДОМ, 1", "ДОМ\tДОМ, 2"}), RangeMode::kRanges,
+       3, "homonym of line 2"},
       {"leading space", Source({" ДОМ\t ДОМ"}), RangeMode::kNone, 1, "begins with U+0020"},
       {"trailing space", Source({"ДОМ \tДОМ "}), RangeMode::kNone, 1, "ends with U+0020"},
       {"prefix shadowed", Source({"ДОМАШНИЙ\tДОМАШНИЙ", "ДОМ\tДОМ"}), RangeMode::kNone, 2,
        "the key \"ДОМ\" finds \"ДОМАШНИЙ\" (line 1) first"},
-      {"prefix shadowed in a range", Source({"ДОМАШНИЙ\tДОМАШНИЙ", "ДОМ\tДОМ"}),
-       RangeMode::kRanges, 2, "finds \"ДОМАШНИЙ\""},
+      {"prefix shadowed in a range", Source({"ДОМАШНИЙ\tДОМАШНИЙ", "ДОМ\tДОМ"}), RangeMode::kRanges,
+       2, "finds \"ДОМАШНИЙ\""},
       {"hyphen word shadowed", Source({"-КАК\t-КАК", "-КА\t-КА"}), RangeMode::kRanges, 2,
        "finds \"-КАК\""},
       {"untypeable letter", Source({"AİB\tAİB"}), RangeMode::kNone, 1, "U+0130 at character 2"},
-      {"untypeable first letter", Source({"İZ\tİZ"}), RangeMode::kNone, 1,
-       "no key is a prefix"},
+      {"untypeable first letter", Source({"İZ\tİZ"}), RangeMode::kNone, 1, "no key is a prefix"},
       {"article without its headword", Source({"ДОМ\tжилище"}), RangeMode::kNone, 1,
        "does not begin with its headword"},
-      {"in order", Source({"ДОМ\tДОМ", "ДОМАШНИЙ\tДОМАШНИЙ", "ЁЖ\tЁЖ, -а"}), RangeMode::kRanges,
-       0, ""},
+      {"in order", Source({"ДОМ\tДОМ", "ДОМАШНИЙ\tДОМАШНИЙ", "ЁЖ\tЁЖ, -а"}), RangeMode::kRanges, 0,
+       ""},
   };
   for (const WarningCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -270,10 +268,23 @@ TEST(CompilerTest, WarnsAboutEveryHeadwordTypingCannotReach) {
 // The warnings agree with the viewer's own lookup over the files as written.
 TEST(CompilerTest, UnreachableWarningsAgreeWithTheViewersLookup) {
   const std::string mixed = Source({
-      "-\t-",          "'Ä\t'Ä",          "1812\t1812",       "ABCD\tABCD",   "ABC\tABC",
-      "AİB\tAİB",      "À LA\tÀ LA",      "ДОМАШНИЙ\tДОМАШНИЙ", "ДОМ\tДОМ",  "ДОМ\tДОМ",
-      "ЁЖ\tЁЖ",        "ЕЖ\tЕЖ",          "-КАК\t-КАК",       "-КА\t-КА",     "КА\tКА",
-      "КАК\tКАК",      "КАКАО\tКАКАО",
+      "-\t-",
+      "'Ä\t'Ä",
+      "1812\t1812",
+      "ABCD\tABCD",
+      "ABC\tABC",
+      "AİB\tAİB",
+      "À LA\tÀ LA",
+      "ДОМАШНИЙ\tДОМАШНИЙ",
+      "ДОМ\tДОМ",
+      "ДОМ\tДОМ",
+      "ЁЖ\tЁЖ",
+      "ЕЖ\tЕЖ",
+      "-КАК\t-КАК",
+      "-КА\t-КА",
+      "КА\tКА",
+      "КАК\tКАК",
+      "КАКАО\tКАКАО",
   });
   // The key "-" scans the other characters' range only when there are ranges.
   const std::string hyphen = Source({"-КА\t-КА", "-\t-"});
@@ -298,9 +309,8 @@ TEST(CompilerTest, UnreachableWarningsAgreeWithTheViewersLookup) {
     int unreachable = 0;
     for (std::int32_t j = 0; j < index.Count(); ++j) {
       const std::u16string key = LongestTypeableKey(index.Headword(j));
-      const bool reachable =
-          !key.empty() && FindFirstMatch(index, compiled.dvc ? &ranges : nullptr,
-                                         LowerCase(key)) == j;
+      const bool reachable = !key.empty() && FindFirstMatch(index, compiled.dvc ? &ranges : nullptr,
+                                                            LowerCase(key)) == j;
       bool warned = false;
       for (const Warning& w : compiled.warnings) {
         warned = warned || (w.line == compiled.entries[j].line &&
@@ -387,8 +397,8 @@ TEST(CompilerTest, SampleDictionariesCompileWithOnlyHomonymWarnings) {
   };
   int compiled_samples = 0;
   for (const Sample& s : samples) {
-    const std::filesystem::path path =
-        std::filesystem::path(LEXMIRA_TEST_DATA) / ".." / ".." / "data" / (std::string(s.name) + ".txt");
+    const std::filesystem::path path = std::filesystem::path(LEXMIRA_TEST_DATA) / ".." / ".." /
+                                       "data" / (std::string(s.name) + ".txt");
     if (!std::filesystem::exists(path)) continue;
     SCOPED_TRACE(s.name);
     ++compiled_samples;
@@ -397,6 +407,22 @@ TEST(CompilerTest, SampleDictionariesCompileWithOnlyHomonymWarnings) {
     for (const Warning& w : compiled.warnings) {
       EXPECT_TRUE(w.text.starts_with("homonym")) << "line " << w.line << ": " << w.text;
     }
+
+    // The viewer opens the set as a working folder holds it and reads every article back.
+    TempWorkDir work;
+    WriteDictionary(compiled, s.name);
+    Dictionary dictionary(s.name);
+    ASSERT_TRUE(dictionary.RequiredFilesExist());
+    EXPECT_EQ(dictionary.DetectLetterRanges(), s.options.ranges != RangeMode::kNone);
+    if (dictionary.HasLetterRanges()) dictionary.ReadLetterRanges();
+    dictionary.LoadIndex();
+    dictionary.SetGranularity(AllocationGranularity());
+    dictionary.OpenStore();
+    ASSERT_EQ(dictionary.Index().Count(), static_cast<std::int32_t>(compiled.entries.size()));
+    for (std::int32_t i = 0; i < dictionary.Index().Count(); ++i) {
+      EXPECT_EQ(dictionary.GetArticle(i), compiled.entries[i].article) << "position " << i;
+    }
+    dictionary.CloseStore();
   }
   if (compiled_samples == 0) GTEST_SKIP() << "no sample dictionary written yet";
 }

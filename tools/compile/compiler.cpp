@@ -15,9 +15,7 @@ namespace lexmira {
 namespace {
 
 // The LetterRanges entry a headword belongs to; an empty one goes with the other characters.
-int EntryOf(const std::u16string& headword) {
-  return headword.empty() ? 0 : RangeEntry(headword);
-}
+int EntryOf(const std::u16string& headword) { return headword.empty() ? 0 : RangeEntry(headword); }
 
 std::string LetterName(int entry) {
   if (entry == 0) return "(other characters)";
@@ -61,8 +59,7 @@ void WarnAboutBold(const std::vector<SourceEntry>& entries, std::vector<Warning>
     if (ReplaceYo(std::u16string_view(e.article).substr(0, e.headword.size())) != e.headword) {
       warnings.push_back({e.line, "the article does not begin with its headword \"" +
                                       Utf16ToUtf8(e.headword) + "\"; the viewer sets its first " +
-                                      std::to_string(e.headword.size()) +
-                                      " characters in bold"});
+                                      std::to_string(e.headword.size()) + " characters in bold"});
     }
   }
 }
@@ -79,8 +76,8 @@ std::array<LetterRange, kLetterRangeCount> BuildRanges(const std::vector<SourceE
     if (r.first != -1 && r.last != position - 1) {
       throw SourceError(source_name, entries[i].line,
                         "the headwords of range letter " + LetterName(entry) +
-                            " are not contiguous: " + Describe(entries[r.last], r.last) +
-                            " and " + Describe(entries[i], i) + " are parted by " +
+                            " are not contiguous: " + Describe(entries[r.last], r.last) + " and " +
+                            Describe(entries[i], i) + " are parted by " +
                             Describe(entries[r.last + 1], r.last + 1) +
                             "; reorder the source or use --group-ranges");
     }

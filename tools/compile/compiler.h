@@ -33,7 +33,7 @@ struct Warning {
 struct CompiledDictionary {
   std::string ogl;
   std::string uvs;
-  std::optional<std::string> dvc;  // with ranges only: 472 bytes
+  std::optional<std::string> dvc;    // with ranges only: 472 bytes
   std::vector<SourceEntry> entries;  // normalised, in index order
   std::vector<Warning> warnings;     // in source line order
 };

@@ -42,8 +42,7 @@ void WriteDictionary(const CompiledDictionary& dictionary, const fs::path& dic_d
   if (ec) throw CannotCreateFileError(dic_dir, ec.value());
 
   std::vector<std::pair<fs::path, const std::string*>> files = {
-      {dic_dir / (name + ".ogl"), &dictionary.ogl},
-      {dic_dir / (name + ".uvs"), &dictionary.uvs}};
+      {dic_dir / (name + ".ogl"), &dictionary.ogl}, {dic_dir / (name + ".uvs"), &dictionary.uvs}};
   if (dictionary.dvc) files.emplace_back(dic_dir / (name + ".dvc"), &*dictionary.dvc);
 
   std::vector<fs::path> temporaries;

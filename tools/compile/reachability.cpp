@@ -12,9 +12,7 @@ namespace lexmira {
 namespace {
 
 // A character the entry box can hold in lower case and the key gets back upper-cased.
-bool IsTypeable(char16_t c) {
-  return c >= u' ' && c != u'\u0401' && UpperChar(LowerChar(c)) == c;
-}
+bool IsTypeable(char16_t c) { return c >= u' ' && c != u'\u0401' && UpperChar(LowerChar(c)) == c; }
 
 std::string CodePoint(char16_t c) {
   char buffer[8];
@@ -65,8 +63,9 @@ std::vector<Warning> FindUnreachable(const std::vector<SourceEntry>& entries, bo
     auto warn = [&](std::string text) { warnings.push_back({line, std::move(text)}); };
 
     if (h.empty()) {
-      warn("empty headword: its index line has no value, so neither this article nor the "
-           "next one can be shown");
+      warn(
+          "empty headword: its index line has no value, so neither this article nor the "
+          "next one can be shown");
       continue;
     }
     if (h.front() <= u' ') {

@@ -83,8 +83,7 @@ std::vector<SourceEntry> ParseSource(std::string_view bytes, const std::string& 
 
     const std::size_t tab = line.find('\t');
     if (tab == line.npos) {
-      throw SourceError(source_name, line_number,
-                        "no TAB between the headword and the article");
+      throw SourceError(source_name, line_number, "no TAB between the headword and the article");
     }
     entries.push_back(SourceEntry{Utf8ToUtf16(line.substr(0, tab)),
                                   Utf8ToUtf16(line.substr(tab + 1)), line_number});
