@@ -1,0 +1,174 @@
+#include "tools/lookup/lookup_tool.h"
+
+#include <istream>
+#include <ostream>
+
+#include "lookup/search_key.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/unicode.h"
+#include "store/dictionary.h"
+#include "view/page.h"
+
+namespace lexmira {
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: lexmira-lookup [--article | --page] FOLDER [WORD...]\n"
+    "\n"
+    "Looks each WORD up in the dictionary data folder FOLDER (FOLDER/NAME.ogl, .uvs and the\n"
+    "optional .dvc, NAME being FOLDER's last component) exactly as the viewer does when the\n"
+    "word is typed into its entry box. Without WORDs, reads one word per line from standard\n"
+    "input (UTF-8).\n"
+    "\n"
+    "For each word prints the index position, a TAB and the headword of the first match, or\n"
+    "\"-\" when nothing matches or the word is blank.\n"
+    "\n"
+    "  --article  print the matched article, as stored, on the next line\n"
+    "  --page     print the page the viewer shows for it on the next line\n"
+    "  --         end of options (for a FOLDER beginning with '-')\n"
+    "  --help     show this text\n"
+    "\n"
+    "Exit status: 0 on success; 1 when the data cannot be read or an article cannot be\n"
+    "fetched (the word's output is then left out and the others go on); 2 on bad usage.\n";
+
+constexpr std::string_view kProgram = "lexmira-lookup: ";
+
+const std::string kDataMissing = "Базы словаря не найдены";
+
+std::filesystem::path DataFile(const std::filesystem::path& folder, const std::string& name,
+                               std::string_view ext) {
+  return folder / (name + std::string(ext));
+}
+
+int UsageError(std::ostream& err, const std::string& message) {
+  err << kProgram << message << "\n" << kUsage;
+  return 2;
+}
+
+// Writes one word's lines; false when its article could not be fetched.
+bool LookUpWord(const LookupFolder& folder, LookupOutput output, std::string_view word_utf8,
+                std::ostream& out, std::ostream& err) {
+  const std::optional<LookupMatch> match = folder.Find(Utf8ToUtf16(word_utf8));
+  if (!match) {
+    out << "-\n";
+    return true;
+  }
+  // The text is fetched before anything is written, so a failed fetch leaves no half entry.
+  std::u16string text;
+  if (output != LookupOutput::kLine) {
+    try {
+      text = output == LookupOutput::kArticle ? folder.Article(*match) : folder.Page(*match);
+    } catch (const Exception& e) {
+      out.flush();
+      err << kProgram << e.Message() << "\n";
+      return false;
+    }
+  }
+  out << match->position << '\t' << Utf16ToUtf8(match->headword) << '\n';
+  if (output != LookupOutput::kLine) out << Utf16ToUtf8(text) << '\n';
+  return true;
+}
+
+}  // namespace
+
+std::string FolderBaseName(const std::filesystem::path& folder) {
+  std::filesystem::path p = folder.lexically_normal();
+  if (!p.has_filename()) p = p.parent_path();
+  if (p.filename() == "." || p.filename() == "..") {
+    p = std::filesystem::absolute(p).lexically_normal();
+    if (!p.has_filename()) p = p.parent_path();
+  }
+  return p.filename().string();
+}
+
+LookupFolder::LookupFolder(const std::filesystem::path& folder) {
+  const std::string name = FolderBaseName(folder);
+  // Start-up order of the viewer: the range table is read before the required files are tested.
+  const std::filesystem::path ranges = DataFile(folder, name, kRangesExt);
+  if (FileExists(ranges)) {
+    has_letter_ranges_ = true;
+    ranges_.Load(ranges);
+  }
+  const std::filesystem::path index = DataFile(folder, name, kIndexExt);
+  const std::filesystem::path articles = DataFile(folder, name, kArticlesExt);
+  if (name.empty() || !FileExists(index) || !FileExists(articles)) throw Exception(kDataMissing);
+  store_.SetGranularity(AllocationGranularity());
+  index_.Load(index);
+  store_.OpenStore(articles);
+}
+
+std::optional<LookupMatch> LookupFolder::Find(std::u16string_view word) const {
+  const std::optional<std::int32_t> i =
+      FindFirstMatch(index_, has_letter_ranges_ ? &ranges_ : nullptr, word);
+  if (!i) return std::nullopt;
+  return LookupMatch{*i, std::u16string(index_.Headword(*i))};
+}
+
+std::u16string LookupFolder::Article(const LookupMatch& match) const {
+  return store_.GetArticle(match.position);
+}
+
+std::u16string LookupFolder::Page(const LookupMatch& match) const {
+  std::u16string article = Article(match);
+  BoldHeadword(article, match.headword.size());
+  return ComposePage(kHtmlHead, article, kHtmlTail);
+}
+
+int RunLookupTool(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                  std::ostream& err) {
+  LookupOutput output = LookupOutput::kLine;
+  std::size_t k = 0;
+  for (; k < args.size(); ++k) {
+    const std::string& arg = args[k];
+    if (arg == "--help" || arg == "-h") {
+      out << kUsage;
+      return 0;
+    } else if (arg == "--article" || arg == "--page") {
+      const LookupOutput chosen = arg == "--article" ? LookupOutput::kArticle : LookupOutput::kPage;
+      if (output != LookupOutput::kLine && output != chosen) {
+        return UsageError(err, "--article and --page exclude each other");
+      }
+      output = chosen;
+    } else if (arg == "--") {
+      ++k;
+      break;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return UsageError(err, "unknown option " + arg);
+    } else {
+      break;
+    }
+  }
+  if (k == args.size()) return UsageError(err, "FOLDER is missing");
+  const std::filesystem::path folder_path = args[k++];
+
+  std::optional<LookupFolder> folder;
+  try {
+    folder.emplace(folder_path);
+  } catch (const Exception& e) {
+    err << kProgram << e.Message() << "\n";
+    return 1;
+  }
+
+  bool all_fetched = true;
+  if (k < args.size()) {
+    for (; k < args.size(); ++k) {
+      all_fetched &= LookUpWord(*folder, output, args[k], out, err);
+    }
+  } else {
+    std::string line;
+    bool first = true;
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      // A byte-order mark at the very start of the input belongs to no word.
+      if (first && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
+      first = false;
+      all_fetched &= LookUpWord(*folder, output, line, out, err);
+    }
+  }
+  out.flush();
+  return all_fetched ? 0 : 1;
+}
+
+}  // namespace lexmira
