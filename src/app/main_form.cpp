@@ -146,24 +146,27 @@ void TForm1::BuildControls() {
 
   setTabOrder(ComboBox1, StringGrid1);
   ComboBox1->setFocus();
-  resizeEvent(nullptr);
+  LayoutControls();
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {
-  if (event) QWidget::resizeEvent(event);
+  QWidget::resizeEvent(event);
+  LayoutControls();
+}
+
+// The anchors: laid out by hand, so that the design sizes hold before the window is shown.
+void TForm1::LayoutControls() {
   if (Emb == nullptr) return;
   // Anchored to all four sides with margins of 8, 16, 3 and 7.
   BasePanel->setGeometry(8, 16, std::max(0, width() - 11), std::max(0, height() - 23));
   Splitter1->setGeometry(0, 0, BasePanel->width(), BasePanel->height());
-  Emb->setGeometry(1, 1, std::max(0, RightPanel->width() - 2),
-                   std::max(0, RightPanel->height() - 2));
-}
-
-void TForm1::LayoutLeftPanel() {
+  Splitter1->refresh();
   const int w = LeftPanel->width();
   ComboBox1->setGeometry(0, 0, std::max(0, w - 32), 23);
   SpeedButtonHelp->setGeometry(w - 25, 0, 23, 22);
   StringGrid1->setGeometry(0, 32, w, std::max(0, LeftPanel->height() - 32));
+  Emb->setGeometry(1, 1, std::max(0, RightPanel->width() - 2),
+                   std::max(0, RightPanel->height() - 2));
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -174,10 +177,8 @@ void TForm1::showEvent(QShowEvent* event) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == LeftPanel && event->type() == QEvent::Resize) {
-    LayoutLeftPanel();
-  } else if (watched == RightPanel && event->type() == QEvent::Resize) {
-    resizeEvent(nullptr);
+  if ((watched == LeftPanel || watched == RightPanel) && event->type() == QEvent::Resize) {
+    LayoutControls();
   } else if (watched == StringGrid1->viewport() && event->type() == QEvent::MouseMove) {
     StringGrid1MouseMove();
   }

@@ -79,7 +79,7 @@ class TForm1 : public QWidget {
 
  private:
   void BuildControls();
-  void LayoutLeftPanel();
+  void LayoutControls();
   void BringUpFirstArticle();
   void InstallMouseHook();
 

@@ -1,0 +1,340 @@
+#include "app/main_form.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QDesktopServices>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include "app/about.h"
+#include "app/edition.h"
+#include "gui/application.h"
+#include "gui/entry_box.h"
+#include "gui/html_view.h"
+#include "gui/qt_text.h"
+#include "gui/word_grid.h"
+#include "lookup/lookup.h"
+#include "platform/text_file.h"
+#include "platform/unicode.h"
+#include "support/dictionary_fixture.h"
+
+namespace lexmira {
+namespace {
+
+using testing::FixtureEntry;
+
+const std::vector<FixtureEntry> kEntries = {
+    {u"ДОМ", u"ДОМ, -а, м. Здание."},
+    {u"ДОРОГА", u"ДОРОГА, -и, ж. Путь."},
+    {u"КОТ", u"КОТ, -а, м. Зверь."},
+};
+
+std::vector<LetterRange> Ranges() {
+  std::vector<LetterRange> r(kLetterRangeCount, LetterRange{-1, -1});
+  r[LetterEntry(u'Д')] = {0, 1};
+  r[LetterEntry(u'К')] = {2, 2};
+  return r;
+}
+
+// Types text as the keyboard would, one character per key event (QTest's key clicks are ASCII only).
+void TypeText(QWidget* widget, const QString& text) {
+  for (QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(widget, &release);
+  }
+}
+
+class MainFormTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Application::SetReportSink([this](const QString& text) { reports_.push_back(text); });
+  }
+  void TearDown() override { Application::SetReportSink(nullptr); }
+
+  void Write(const std::vector<FixtureEntry>& entries = kEntries, bool ranges = false) {
+    const std::vector<LetterRange> r = Ranges();
+    testing::WriteDictionary(dir_.Path(), "tarvel", entries, ranges ? &r : nullptr);
+  }
+  // A form after start-up, shown like the program shows it.
+  std::unique_ptr<TForm1> Start(bool show = true) {
+    auto form = std::make_unique<TForm1>(kTarvel);
+    RunGuarded([&] { form->FormShow(); });
+    if (show && !form->TerminationRequested()) {
+      form->show();
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+    return form;
+  }
+  std::u16string Page(TForm1& form) { return form.Emb->PageText(); }
+
+  testing::TempWorkDir dir_;
+  std::vector<QString> reports_;
+};
+
+TEST_F(MainFormTest, MissingRequiredFileShowsOneMessageAndCreatesNothing) {
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+  };
+  const Case cases[] = {
+      {"another working directory", [] {}},
+      {"index only", [] { testing::WriteBytes("tarvel/tarvel.ogl", "\xEF\xBB\xBF"); }},
+      {"articles only", [] { testing::WriteBytes("tarvel/tarvel.uvs", "\xFF\xFE"); }},
+      {"index is a folder",
+       [] {
+         testing::WriteBytes("tarvel/tarvel.uvs", "\xFF\xFE");
+         std::filesystem::create_directories("tarvel/tarvel.ogl");
+       }},
+      {"another edition's data", [this] {
+         testing::WriteDictionary(dir_.Path(), "mirnel", kEntries);
+       }},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all("tarvel");
+    std::filesystem::remove_all("mirnel");
+    reports_.clear();
+    c.make();
+    auto form = Start(false);
+    EXPECT_TRUE(form->TerminationRequested()) << c.name;
+    EXPECT_EQ(reports_, std::vector<QString>{QStringLiteral("Базы словаря не найдены")})
+        << c.name;
+    EXPECT_FALSE(std::filesystem::exists("CFiles")) << c.name;
+  }
+}
+
+TEST_F(MainFormTest, ShortRangeFileEndsStartUpBeforeTheFilesAreTested) {
+  testing::WriteBytes("tarvel/tarvel.dvc", std::string(471, '\0'));
+  auto form = Start();
+  EXPECT_FALSE(form->TerminationRequested());
+  EXPECT_EQ(reports_, std::vector<QString>{QStringLiteral("Read beyond end of file.")});
+  EXPECT_FALSE(form->FormReady());
+  EXPECT_FALSE(std::filesystem::exists("CFiles"));
+}
+
+TEST_F(MainFormTest, LongerRangeFileIsReadAsFarAsItsRecord) {
+  Write(kEntries, true);
+  std::string dvc = ReadFileBytes("tarvel/tarvel.dvc") + "x";
+  testing::WriteBytes("tarvel/tarvel.dvc", dvc);
+  auto form = Start();
+  EXPECT_TRUE(reports_.empty());
+  EXPECT_TRUE(form->FormReady());
+  EXPECT_EQ(form->GetLookup().CurrentWord(), u"ДОМ");
+  EXPECT_EQ(form->StringGrid1->RowCount(), 3);
+}
+
+TEST_F(MainFormTest, FullListShowsPositionOneThenZeroAndEmptiesTheEntry) {
+  Write();
+  auto form = Start();
+  EXPECT_TRUE(reports_.empty());
+  EXPECT_EQ(form->StringGrid1->Row(), 0);
+  EXPECT_EQ(form->GetLookup().CurrentWord(), u"ДОМ");
+  EXPECT_NE(Page(*form).find(u"<B>ДОМ</B>, -а, м. Здание."), std::u16string::npos);
+  EXPECT_EQ(form->ComboBox1->Text(), u"");
+  EXPECT_TRUE(std::filesystem::is_regular_file("CFiles/history.trv"));
+}
+
+TEST_F(MainFormTest, FullListFetchesPositionOneFirst) {
+  Write();
+  // A trailing space makes position 1's value invalid: start-up stops on it, never on 0.
+  std::u16string index = DecodeText(ReadFileBytes("tarvel/tarvel.ogl"));
+  index.replace(index.find(u"\r\n", index.find(u"ДОРОГА")), 0, u" ");
+  testing::WriteBytes("tarvel/tarvel.ogl", "\xEF\xBB\xBF" + Utf16ToUtf8(index));
+  auto form = Start();
+  ASSERT_EQ(reports_.size(), 1u);
+  EXPECT_TRUE(reports_[0].endsWith(QStringLiteral("' is not a valid integer value.")));
+  EXPECT_EQ(form->GetLookup().CurrentWord(), u"ДОРОГА");
+  EXPECT_FALSE(form->FormReady());
+}
+
+TEST_F(MainFormTest, SmallIndexesStartCleanlyInTheFullList) {
+  Write({{u"ДОМ", u"ДОМ, -а."}});
+  auto one = Start();
+  EXPECT_TRUE(reports_.empty());
+  EXPECT_TRUE(one->FormReady());
+  EXPECT_NE(Page(*one).find(u"<B>ДОМ</B>, -а."), std::u16string::npos);
+  one.reset();
+  Write({});
+  auto none = Start();
+  EXPECT_TRUE(reports_.empty());
+  EXPECT_TRUE(none->FormReady());
+  EXPECT_EQ(none->StringGrid1->RowCount(), 1);
+  EXPECT_EQ(none->StringGrid1->Cell(0), u"");
+  EXPECT_EQ(Page(*none), u"");
+}
+
+TEST_F(MainFormTest, WindowModeStartsAtPositionZero) {
+  Write(kEntries, true);
+  auto form = Start();
+  EXPECT_EQ(form->GetLookup().List().WindowTarget(), 0);
+  EXPECT_EQ(form->StringGrid1->Row(), 0);
+  EXPECT_EQ(form->StringGrid1->Cell(2), u"КОТ");
+}
+
+TEST_F(MainFormTest, UnwritableHistoryIsReportedAndTheViewerStillWorks) {
+  Write();
+  testing::WriteBytes("CFiles", "not a folder");
+  auto form = Start();
+  ASSERT_EQ(reports_.size(), 1u);
+  EXPECT_TRUE(reports_[0].startsWith(QStringLiteral("Cannot create file")));
+  EXPECT_TRUE(form->FormReady());
+  EXPECT_EQ(form->GetLookup().CurrentWord(), u"ДОМ");
+  form->close();
+  EXPECT_EQ(reports_.size(), 1u);  // nothing to write over at close
+  EXPECT_EQ(ReadFileBytes("CFiles"), "not a folder");
+}
+
+TEST_F(MainFormTest, ReadOnlyWorkingDirectory) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  Write();
+  std::filesystem::permissions(dir_.Path(), std::filesystem::perms::owner_read |
+                                                std::filesystem::perms::owner_exec);
+  auto form = Start();
+  std::filesystem::permissions(dir_.Path(), std::filesystem::perms::owner_all);
+  ASSERT_EQ(reports_.size(), 1u);
+  EXPECT_TRUE(form->FormReady());
+}
+
+TEST_F(MainFormTest, CloseWritesTheHistoryAndFreesTheData) {
+  Write();
+  testing::WriteBytes("CFiles/history.trv", "\xEF\xBB\xBF" "кот\r\n");
+  auto form = Start();
+  EXPECT_EQ(form->ComboBox1->Items(), std::vector<std::u16string>{u"кот"});
+  form->ComboBox1->InsertItem(0, u"ДОМ");
+  form->close();
+  EXPECT_EQ(ReadFileBytes("CFiles/history.trv"), "\xEF\xBB\xBF" "дом\r\nкот\r\n");
+  EXPECT_EQ(form->GetDictionary().Index().Count(), 0);
+  EXPECT_FALSE(form->GetDictionary().Store().IsOpen());
+}
+
+TEST_F(MainFormTest, LayoutAtDesignSizeAndAfterAResize) {
+  Write();
+  auto form = Start();
+  EXPECT_EQ(form->windowTitle(), ToQString(kTarvel.caption));
+  form->resize(772, 496);
+  QTest::qWait(20);
+  EXPECT_EQ(form->BasePanel->geometry(), QRect(8, 16, 761, 473));
+  EXPECT_EQ(form->LeftPanel->width(), 233);
+  EXPECT_EQ(form->ComboBox1->geometry(), QRect(0, 0, 201, 23));
+  EXPECT_EQ(form->SpeedButtonHelp->geometry(), QRect(208, 0, 23, 22));
+  EXPECT_EQ(form->StringGrid1->geometry(), QRect(0, 32, 233, 441));
+  EXPECT_EQ(form->RightPanel->geometry(), QRect(236, 0, 525, 473));
+  EXPECT_EQ(form->Emb->geometry(), QRect(1, 1, 523, 471));
+  form->resize(1000, 600);
+  QTest::qWait(20);
+  EXPECT_EQ(form->LeftPanel->width(), 233);
+  EXPECT_EQ(form->SpeedButtonHelp->geometry().right(), form->LeftPanel->width() - 3);
+  EXPECT_EQ(form->StringGrid1->height(), 600 - 23 - 32);
+  EXPECT_EQ(form->RightPanel->width(), 1000 - 11 - 233 - 3);
+  form->resize(100, 100);
+  QTest::qWait(20);
+  EXPECT_GE(form->width(), 300);
+  EXPECT_GE(form->height(), 200);
+}
+
+TEST_F(MainFormTest, ShiftEmptiesTheEntryWithoutALookup) {
+  Write();
+  auto form = Start();
+  form->ComboBox1->setFocus();
+  TypeText(form->ComboBox1->lineEdit(), QStringLiteral("ко"));
+  EXPECT_EQ(form->GetLookup().CurrentWord(), u"КОТ");
+  auto press_shift = [&] {
+    QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+    QApplication::sendEvent(form->ComboBox1->lineEdit(), &shift);
+  };
+  press_shift();
+  EXPECT_EQ(form->ComboBox1->Text(), u"");
+  EXPECT_EQ(form->GetLookup().CurrentWord(), u"КОТ");
+  EXPECT_EQ(form->StringGrid1->Row(), 2);
+  press_shift();  // the auto-repeat of an empty entry changes nothing
+  EXPECT_EQ(form->ComboBox1->Text(), u"");
+  TypeText(form->ComboBox1->lineEdit(), QStringLiteral("Д"));
+  EXPECT_EQ(form->ComboBox1->Text(), u"д");
+  EXPECT_EQ(form->GetLookup().CurrentWord(), u"ДОМ");
+}
+
+TEST_F(MainFormTest, MouseOverTheListGivesTheEntryTheFocusWithTheCaretAtTheEnd) {
+  Write();
+  auto form = Start();
+  form->activateWindow();
+  form->ComboBox1->SetText(u"дорога");
+  form->ComboBox1->lineEdit()->setSelection(0, 3);
+  form->StringGrid1->setFocus();
+  QTest::mouseMove(form->StringGrid1->viewport(), QPoint(20, 30));
+  QTest::qWait(20);
+  EXPECT_TRUE(form->EntryHasFocus());
+  EXPECT_FALSE(form->ComboBox1->lineEdit()->hasSelectedText());
+  EXPECT_EQ(form->ComboBox1->lineEdit()->cursorPosition(), 6);
+}
+
+TEST_F(MainFormTest, MouseEnteringTheEntryBeforeStartUpFinishedDoesNothing) {
+  Write();
+  TForm1 form(kTarvel);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  form.activateWindow();
+  form.StringGrid1->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.StringGrid1->hasFocus(); }));
+  form.ComboBox1MouseEnter();
+  EXPECT_FALSE(form.FormReady());
+  EXPECT_TRUE(form.StringGrid1->hasFocus());
+}
+
+class UrlSpy : public QObject {
+  Q_OBJECT
+
+ public:
+  std::vector<QUrl> urls;
+ public slots:
+  void Open(const QUrl& url) { urls.push_back(url); }
+};
+
+TEST_F(MainFormTest, AboutDialogIsFreshModalAndOpensTheSiteOnEachPress) {
+  Write();
+  auto form = Start();
+  UrlSpy spy;
+  QDesktopServices::setUrlHandler(QStringLiteral("http"), &spy, "Open");
+  std::vector<QPointer<TAbout1>> seen;
+  auto inspect = [&] {
+    auto* about = qobject_cast<TAbout1*>(QApplication::activeModalWidget());
+    ASSERT_NE(about, nullptr);
+    seen.emplace_back(about);
+    EXPECT_EQ(about->windowTitle(), QStringLiteral("О программе"));
+    EXPECT_EQ(about->size(), QSize(280, 130));
+    EXPECT_EQ(about->Label1->text(), ToQString(kTarvel.about_title));
+    EXPECT_EQ(about->Label3->text(), QStringLiteral("Бесплатная версия"));
+    EXPECT_EQ(about->Label4->text(),
+              QStringLiteral("Другие словари на сайте программы lexmira.example:"));
+    EXPECT_EQ(about->Button1->text(), QStringLiteral("Перейти на сайт"));
+    EXPECT_EQ(QApplication::focusWidget(), about->Button1);
+    QTest::keyClick(about, Qt::Key_Return);
+    QTest::keyClick(about->Button1, Qt::Key_Space);
+    QTest::keyClick(about, Qt::Key_Escape);
+    EXPECT_TRUE(about->isVisible());
+    about->close();
+  };
+  for (int i = 0; i < 2; ++i) {
+    QTimer::singleShot(200, inspect);
+    form->SpeedButtonHelpClick();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_TRUE(seen[0].isNull());
+  EXPECT_TRUE(seen[1].isNull());
+  ASSERT_EQ(spy.urls.size(), 4u);
+  EXPECT_EQ(spy.urls[0], QUrl(QStringLiteral("http://lexmira.example/otherdic.html")));
+  QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+}
+
+}  // namespace
+}  // namespace lexmira
+
+#include "main_form_test.moc"
