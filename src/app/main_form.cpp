@@ -171,6 +171,8 @@ void TForm1::LayoutControls() {
 
 void TForm1::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  if (!shown_) ComboBox1->setFocus(Qt::ActiveWindowFocusReason);  // active when the window opens
+  shown_ = true;
   // The minimum is for the outer window, frame included.
   const QSize frame = frameGeometry().size() - geometry().size();
   setMinimumSize(std::max(0, 400 - frame.width()), std::max(0, 300 - frame.height()));

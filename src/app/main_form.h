@@ -93,6 +93,7 @@ class TForm1 : public QWidget {
   bool termination_requested_ = false;
   bool history_loaded_ = false;
   bool closed_ = false;
+  bool shown_ = false;
 };
 
 }  // namespace lexmira
