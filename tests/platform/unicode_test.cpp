@@ -2,26 +2,148 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace lexmira {
 namespace {
 
-TEST(UnicodeTest, UpperCaseMapsCyrillicLatinAndAccentsOneUnitAtATime) {
-  EXPECT_EQ(UpperCase(u"ёлка àéö abc"), u"ЁЛКА ÀÉÖ ABC");
-  EXPECT_EQ(UpperCase(u"ß"), u"ß");  // no one-to-one capital
+struct CaseRow {
+  std::u16string lower;
+  std::u16string upper;
+};
+
+TEST(UnicodeTest, UpperAndLowerCaseMapOneCodeUnitAtATime) {
+  const CaseRow rows[] = {
+      {u"ёлка", u"ЁЛКА"},   {u"à", u"À"},           {u"abc xyz", u"ABC XYZ"},
+      {u"ґїєіў", u"ҐЇЄІЎ"}, {u"ωσ", u"ΩΣ"},         {u"þ", u"Þ"},
+      {u"ǉ", u"Ǉ"},         {u"123 ‰-", u"123 ‰-"},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(UpperCase(row.lower), row.upper);
+    EXPECT_EQ(LowerCase(row.upper), row.lower);
+  }
 }
 
-TEST(UnicodeTest, TrimRemovesControlsAndSpacesAtBothEnds) {
-  EXPECT_EQ(Trim(u"\t ёлка \r\n"), u"ёлка");
-  EXPECT_EQ(Trim(u" \x01 "), u"");
+TEST(UnicodeTest, CaseMappingHasNoMultiUnitOrContextForms) {
+  EXPECT_EQ(UpperCase(u"ß"), u"ß");                    // no one-to-one capital
+  EXPECT_EQ(UpperCase(u"ς"), u"Σ");                    // final sigma
+  EXPECT_EQ(UpperCase(u"ÿ"), u"Ÿ");                    // leaves Latin-1
+  EXPECT_EQ(UpperCase(u"\U0001F600"), u"\U0001F600");  // surrogates untouched
+  EXPECT_EQ(UpperCase(u""), u"");
 }
 
-TEST(UnicodeTest, AnsiRoundTripsWindows1251) {
-  std::u16string text = u"Ёлка‰ 123";
+struct SameTextRow {
+  std::u16string a;
+  std::u16string b;
+  bool same;
+};
+
+TEST(UnicodeTest, SameTextIgnoresCaseOnly) {
+  const SameTextRow rows[] = {
+      {u"ёлка", u"ЁЛКА", true},   {u"Ёж", u"ёЖ", true},     {u"ДОМ", u"дом", true},
+      {u"Paris", u"pARIS", true}, {u"À la", u"à LA", true}, {u"", u"", true},
+      {u"ёлка", u"елка", false},  {u"дом", u"дым", false},  {u"дом", u"дома", false},
+      {u"a", u"а", false},        {u"ab", u"ab ", false},   {u"1", u"!", false},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(SameText(row.a, row.b), row.same) << "case " << &row - rows;
+    EXPECT_EQ(SameText(row.b, row.a), row.same) << "case " << &row - rows;
+  }
+}
+
+TEST(UnicodeTest, TrimRemovesCodesUpToSpaceAtBothEnds) {
+  const std::pair<std::u16string, std::u16string> rows[] = {
+      {u"\t ёлка \r\n", u"ёлка"},
+      {u" \x01 ", u""},
+      {u"", u""},
+      {u"  два слова  ", u"два слова"},
+      {u"\u00A0а\u00A0", u"\u00A0а\u00A0"},  // no-break space is above U+0020
+      {u"\x7F", u"\x7F"},
+      {std::u16string(u"\0x\0", 3), u"x"},
+  };
+  for (const auto& [text, trimmed] : rows) EXPECT_EQ(Trim(text), trimmed);
+}
+
+TEST(UnicodeTest, Utf8DecodesValidTextAndRoundTrips) {
+  const std::pair<std::string, std::u16string> rows[] = {
+      {"", u""},
+      {"abc", u"abc"},
+      {"\xD0\x81\xD0\xBB\xD0\xBA\xD0\xB0", u"Ёлка"},
+      {"\xE2\x80\xB0", u"‰"},
+      {"\xF0\x9F\x98\x80", u"\U0001F600"},
+      {"\xEF\xBF\xBF", u"\uFFFF"},
+  };
+  for (const auto& [bytes, text] : rows) {
+    EXPECT_EQ(Utf8ToUtf16(bytes), text);
+    EXPECT_EQ(Utf16ToUtf8(text), bytes);
+  }
+}
+
+// Each ill-formed sequence turns into replacement characters and swallows none of the valid
+// characters round it; an overlong '/' or an encoded surrogate never comes out as itself.
+TEST(UnicodeTest, Utf8InvalidBytesBecomeReplacementCharacters) {
+  const std::pair<std::string, std::u16string> rows[] = {
+      {"a\x80"
+       "b",
+       u"a\uFFFDb"},
+      {"a\xFF"
+       "b",
+       u"a\uFFFDb"},
+      {"\xD0"
+       "a",
+       u"\uFFFDa"},
+      {"\xE2\x82"
+       "a",
+       u"\uFFFDa"},
+      {"x\xF0\x9F\x98", u"x\uFFFD"},
+      {"\xD0", u"\uFFFD"},
+  };
+  for (const auto& [bytes, text] : rows) EXPECT_EQ(Utf8ToUtf16(bytes), text) << bytes;
+
+  for (std::string bytes : {"\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80"}) {
+    std::u16string text = Utf8ToUtf16(bytes + "z");
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), u'z');
+    text.pop_back();
+    ASSERT_FALSE(text.empty());
+    for (char16_t c : text) EXPECT_EQ(c, u'\uFFFD');
+  }
+}
+
+TEST(UnicodeTest, Utf16LoneSurrogatesBecomeReplacementCharacters) {
+  EXPECT_EQ(Utf16ToUtf8(u"a\xD800"
+                        u"b"),
+            "a\xEF\xBF\xBD"
+            "b");
+  EXPECT_EQ(Utf16ToUtf8(u"\xDC00\xD800"), "\xEF\xBF\xBD\xEF\xBF\xBD");
+  EXPECT_EQ(Utf16ToUtf8(u"x\xD83D"), "x\xEF\xBF\xBD");
+}
+
+TEST(UnicodeTest, AnsiIsWindows1251) {
+  const std::pair<unsigned char, char16_t> rows[] = {
+      {0x41, u'A'}, {0x89, u'‰'}, {0xA8, u'Ё'}, {0xB8, u'ё'}, {0xC0, u'А'},    {0xDF, u'Я'},
+      {0xE0, u'а'}, {0xFF, u'я'}, {0xB9, u'№'}, {0x88, u'€'}, {0x98, u'\x98'},  // left undefined by
+                                                                                // the code page
+  };
+  for (const auto& [byte, c] : rows) {
+    EXPECT_EQ(DecodeAnsi(std::string(1, static_cast<char>(byte))), std::u16string(1, c))
+        << int{byte};
+  }
+}
+
+TEST(UnicodeTest, AnsiRoundTripsEveryByte) {
+  std::string bytes;
+  for (int b = 0; b < 256; ++b) bytes += static_cast<char>(b);
   bool lossy = true;
-  std::string bytes = EncodeAnsi(text, &lossy);
+  EXPECT_EQ(EncodeAnsi(DecodeAnsi(bytes), &lossy), bytes);
   EXPECT_FALSE(lossy);
-  EXPECT_EQ(bytes, "\xA8\xEB\xEA\xE0\x89 123");
-  EXPECT_EQ(DecodeAnsi(bytes), text);
+}
+
+TEST(UnicodeTest, AnsiEncodesMissingCharactersAsQuestionMark) {
+  bool lossy = false;
+  EXPECT_EQ(EncodeAnsi(u"дом\u4E00ω", &lossy), "\xE4\xEE\xEC??");
+  EXPECT_TRUE(lossy);
+  EXPECT_EQ(EncodeAnsi(u"Ёлка‰ 123"), "\xA8\xEB\xEA\xE0\x89 123");
 }
 
 }  // namespace
