@@ -61,7 +61,9 @@ TEST(HistoryTest, AddToHistoryCases) {
     AddToHistory(entry, c.word);
     EXPECT_EQ(entry.Items(), c.after) << c.name;
     EXPECT_EQ(entry.Selected() == 0, c.selects_top) << c.name;
-    if (c.selects_top) EXPECT_TRUE(entry.CaretAtEnd()) << c.name;
+    if (c.selects_top) {
+      EXPECT_TRUE(entry.CaretAtEnd()) << c.name;
+    }
   }
 }
 
