@@ -4,7 +4,11 @@ LEXMIRA_BUILD=${LEXMIRA_BUILD:-$LEXMIRA_ROOT/build}
 # The web engine's sandbox cannot run as root; a normal user keeps it.
 if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
 
+# lexmira_build [CMAKE OPTIONS...] [-- TARGETS...]
 lexmira_build() {
-  cmake -S "$LEXMIRA_ROOT" -B "$LEXMIRA_BUILD" -G Ninja "$@" >/dev/null
-  cmake --build "$LEXMIRA_BUILD" -j "$(nproc)"
+  local options=() targets=()
+  while [ $# -gt 0 ] && [ "$1" != "--" ]; do options+=("$1"); shift; done
+  [ "${1:-}" = "--" ] && shift && targets=(--target "$@")
+  cmake -S "$LEXMIRA_ROOT" -B "$LEXMIRA_BUILD" -G Ninja "${options[@]}" >/dev/null
+  cmake --build "$LEXMIRA_BUILD" -j "$(nproc)" "${targets[@]}"
 }

@@ -6,7 +6,7 @@ edition=${1:-tarvel}
 case "$edition" in tarvel|mirnel|lommer) ;; *) echo "unknown edition: $edition (tarvel, mirnel or lommer)" >&2; exit 2;; esac
 source "$(dirname "$0")/env.sh"
 bash "$LEXMIRA_ROOT/scripts/install-deps.sh"
-lexmira_build
+lexmira_build -- "lexmira-$edition" lexmira_demo_data
 demo="$LEXMIRA_BUILD/demo/$edition"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display found: start this from a desktop session (or under xvfb-run)." >&2
