@@ -1,0 +1,435 @@
+#include "gui/html_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gui/qt_text.h"
+#include "view/page.h"
+#include "view_test_support.h"
+
+namespace lexmira {
+namespace {
+
+using testing::JsString;
+using testing::kEngineWaitMs;
+using testing::RunJs;
+
+// Records every dialog and menu that is shown; dialogs are closed again at once.
+class ShownWatcher : public QObject {
+ public:
+  ShownWatcher() { qApp->installEventFilter(this); }
+  ~ShownWatcher() override { qApp->removeEventFilter(this); }
+
+  std::vector<QString> dialog_texts;
+  std::vector<QMenu*> menus;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Show) return false;
+    if (auto* box = qobject_cast<QMessageBox*>(watched)) {
+      dialog_texts.push_back(box->text());
+    } else if (auto* dialog = qobject_cast<QDialog*>(watched)) {
+      dialog_texts.push_back(dialog->windowTitle());
+    }
+    if (auto* dialog = qobject_cast<QDialog*>(watched)) {
+      QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
+    }
+    if (auto* menu = qobject_cast<QMenu*>(watched)) menus.push_back(menu);
+    return false;
+  }
+};
+
+// A window as the main window has it: the entry box, the article view and another control.
+class HtmlViewTest : public ::testing::Test {
+ protected:
+  void Open(bool silent = true) {
+    window_ = std::make_unique<QWidget>();
+    auto* layout = new QVBoxLayout(window_.get());
+    entry_ = new QLineEdit(window_.get());
+    view_ = new HtmlView(silent, window_.get());
+    other_ = new QLineEdit(window_.get());
+    layout->addWidget(entry_);
+    layout->addWidget(view_, 1);
+    layout->addWidget(other_);
+    window_->resize(500, 400);
+    window_->show();
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    entry_->setFocus();
+  }
+
+  // Shows the page and waits until the renderer holds it.
+  void Show(std::u16string_view html) {
+    view_->ShowHtml(html);
+    ASSERT_TRUE(view_->HasDocument());
+    RunJs(*view_, "0");
+  }
+
+  QWidget* Proxy() const { return view_->focusProxy() ? view_->focusProxy() : view_; }
+
+  // The centre of the element with this id, in the view's render widget.
+  QPoint CentreOf(const QString& id) {
+    const QVariantList xy =
+        RunJs(*view_, QStringLiteral("(function(){var r=document.getElementById('%1')"
+                                     ".getBoundingClientRect();return [r.left+r.width/2,"
+                                     "r.top+r.height/2];})()")
+                          .arg(id))
+            .toList();
+    EXPECT_EQ(xy.size(), 2);
+    return xy.size() == 2 ? QPoint(xy[0].toInt(), xy[1].toInt()) : QPoint();
+  }
+
+  std::unique_ptr<QWidget> window_;
+  QLineEdit* entry_ = nullptr;
+  HtmlView* view_ = nullptr;
+  QLineEdit* other_ = nullptr;
+};
+
+std::u16string Article(std::u16string_view fragment) {
+  return ComposePage(kHtmlHead, fragment, kHtmlTail);
+}
+
+TEST_F(HtmlViewTest, FirstCallLoadsBlankDocumentThenWritesEmptyPage) {
+  Open();
+  EXPECT_FALSE(view_->HasDocument());
+  view_->ShowHtml(u"");
+  ASSERT_TRUE(view_->HasDocument());
+  EXPECT_EQ(view_->url(), QUrl("about:blank"));
+  EXPECT_EQ(JsString(*view_, "document.documentElement.outerHTML"),
+            "<html><head></head><body></body></html>");
+  EXPECT_TRUE(view_->PageText().empty());
+}
+
+TEST_F(HtmlViewTest, EachCallReplacesTheWholePageInCallOrder) {
+  Open();
+  view_->ShowHtml(u"");
+  // Written back to back, without waiting: each page appends its letter to a log on the window.
+  for (const char16_t* letter : {u"A", u"B", u"C"}) {
+    view_->ShowHtml(std::u16string(u"<html><body><p id=\"p\">") + letter +
+                    u"</p><script>window.log=(window.log||'')+'" + letter +
+                    u"'</script></body></html>");
+  }
+  EXPECT_EQ(view_->PageText().substr(0, 22), u"<html><body><p id=\"p\">");
+  EXPECT_EQ(JsString(*view_, "window.log"), "ABC");
+  EXPECT_EQ(JsString(*view_, "document.body.innerHTML"),
+            "<p id=\"p\">C</p><script>window.log=(window.log||'')+'C'</script>");
+  EXPECT_EQ(view_->url(), QUrl("about:blank"));
+}
+
+TEST_F(HtmlViewTest, SamePageTwiceLeavesOneCopy) {
+  Open();
+  const std::u16string page = Article(u"<b id=\"once\">слово</b> толкование");
+  view_->ShowHtml(page);
+  view_->ShowHtml(page);
+  EXPECT_EQ(RunJs(*view_, "document.querySelectorAll('#once').length").toInt(), 1);
+  EXPECT_EQ(RunJs(*view_, "document.getElementsByTagName('body').length").toInt(), 1);
+  EXPECT_EQ(JsString(*view_, "document.body.textContent"), "слово толкование ");
+}
+
+TEST_F(HtmlViewTest, ArticlePageRendersInQuirksModeWithGreyZag) {
+  Open();
+  Show(Article(u"<span class=\"zag\" id=\"z\">помета</span>"));
+  EXPECT_EQ(JsString(*view_, "document.compatMode"), "BackCompat");
+  EXPECT_EQ(JsString(*view_, "getComputedStyle(document.getElementById('z')).color"),
+            "rgb(153, 153, 153)");
+}
+
+TEST_F(HtmlViewTest, PodCatHidesThenShows) {
+  Open();
+  Show(Article(u"<span class=\"line\" onclick=\"pod_cat('d')\" id=\"l\">ещё</span>"
+               u"<div id=\"d\">скрытое</div>"));
+  const QString display = "getComputedStyle(document.getElementById('d')).display";
+  EXPECT_EQ(JsString(*view_, "pod_cat('d');" + display), "none");
+  // The article's own link runs it as well, in the page's world.
+  EXPECT_EQ(JsString(*view_, "document.getElementById('l').click();" + display), "block");
+}
+
+// The page text arrives unchanged whatever it holds; only the HTML parser's own rules apply
+// (it turns CR and CRLF into LF and drops NUL).
+TEST_F(HtmlViewTest, AnyTextArrivesUnchanged) {
+  Open();
+  struct Case {
+    std::u16string text;
+    std::u16string parsed;
+  };
+  const std::vector<Case> cases = {
+      {u"back\\slash \\n \\u0041 \\", u""},
+      {u"quotes \" ' \\\" ` ${x} */", u""},
+      {u"lines a\nb\u2028c\u2029d", u""},
+      {u"returns a\r\nb\rc", u"returns a\nb\nc"},
+      {u"controls \t\x01\x1f\x7f", u""},
+      {std::u16string(u"nul a") + char16_t(0) + u"b", u"nul ab"},
+      {u"lone \xD800 x \xDC00 y \xDBFF\xD800 z", u""},
+      {u"pair \U0001F600 кириллица ёЁ", u""},
+  };
+  for (const Case& c : cases) {
+    Show(u"<html><body><pre id=\"t\">x" + c.text + u"</pre></body></html>");
+    const QVariantList units =
+        RunJs(*view_, "(function(){var t=document.getElementById('t').textContent,a=[];"
+                      "for(var i=0;i<t.length;i++)a.push(t.charCodeAt(i));return a;})()")
+            .toList();
+    std::u16string got;
+    for (const QVariant& unit : units) got += static_cast<char16_t>(unit.toInt());
+    const std::u16string& expected = c.parsed.empty() ? c.text : c.parsed;
+    EXPECT_EQ(got, u"x" + expected) << ToQString(c.text).toStdString();
+  }
+}
+
+TEST_F(HtmlViewTest, FiveMegabytePageArrivesWhole) {
+  Open();
+  std::u16string fragment;
+  int paragraphs = 0;
+  while (fragment.size() < 5u * 1024 * 1024) {
+    fragment += u"<p>строка номер " + ToU16(QString::number(paragraphs++)) + u" статьи</p>";
+  }
+  fragment += u"<p id=\"last\">конец</p>";
+  const std::u16string page = Article(fragment);
+  Show(page);
+  EXPECT_EQ(view_->PageText(), page);
+  EXPECT_EQ(RunJs(*view_, "document.getElementsByTagName('p').length").toInt(), paragraphs + 1);
+  EXPECT_EQ(JsString(*view_, "document.getElementById('last').textContent"), "конец");
+  EXPECT_EQ(JsString(*view_, "document.getElementsByTagName('p')[123456].textContent"),
+            "строка номер 123456 статьи");
+}
+
+TEST_F(HtmlViewTest, SelectedTextWithoutDocumentIsEmptyAndLoadsNothing) {
+  Open();
+  EXPECT_EQ(view_->GetSelectedText(), u"");
+  view_->SetFocusToDoc();
+  EXPECT_FALSE(view_->HasDocument());
+  EXPECT_TRUE(view_->url().isEmpty());
+  EXPECT_TRUE(entry_->hasFocus());
+}
+
+TEST_F(HtmlViewTest, SelectedTextIsTheSelectionUntrimmed) {
+  Open();
+  Show(Article(u"<pre id=\"p\">  два  слова\nвторая строка  </pre><p id=\"w\">одно</p>"));
+  EXPECT_EQ(view_->GetSelectedText(), u"");
+  RunJs(*view_, "getSelection().selectAllChildren(document.getElementById('p'))");
+  ASSERT_TRUE(testing::WaitFor([&] { return !view_->GetSelectedText().empty(); }));
+  EXPECT_EQ(view_->GetSelectedText(), u"  два  слова\nвторая строка  ");
+
+  RunJs(*view_, "getSelection().removeAllRanges()");
+  ASSERT_TRUE(testing::WaitFor([&] { return view_->GetSelectedText().empty(); }));
+}
+
+TEST_F(HtmlViewTest, NewPageDropsTheOldSelectionAtOnce) {
+  Open();
+  Show(Article(u"<p id=\"w\">прежнее</p>"));
+  RunJs(*view_, "getSelection().selectAllChildren(document.getElementById('w'))");
+  ASSERT_TRUE(testing::WaitFor([&] { return view_->GetSelectedText() == u"прежнее"; }));
+  view_->ShowHtml(Article(u"<p>новое</p>"));
+  EXPECT_EQ(view_->GetSelectedText(), u"");
+  RunJs(*view_, "0");
+  EXPECT_EQ(view_->GetSelectedText(), u"");
+}
+
+TEST_F(HtmlViewTest, DoubleClickSelectsTheWord) {
+  Open();
+  Show(Article(u"<p>первое <span id=\"w\">искомое</span> третье</p>"));
+  const QPoint at = CentreOf("w");
+  // Two presses close in time, as a person double-clicks; the engine counts the clicks itself.
+  ulong stamp = 1000;
+  for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                  QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    const bool press = type == QEvent::MouseButtonPress;
+    QMouseEvent event(type, at, Proxy()->mapToGlobal(at), Qt::LeftButton,
+                      press ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    event.setTimestamp(stamp += 20);
+    QApplication::sendEvent(Proxy(), &event);
+  }
+  ASSERT_TRUE(testing::WaitFor([&] { return view_->GetSelectedText() == u"искомое"; }));
+}
+
+TEST_F(HtmlViewTest, SetFocusToDocMovesKeyboardFocusIntoDocument) {
+  Open();
+  Show(Article(u"<p>текст</p>"));
+  ASSERT_TRUE(entry_->hasFocus());
+  view_->SetFocusToDoc();
+  EXPECT_TRUE(Proxy()->hasFocus());
+  ASSERT_TRUE(testing::WaitFor([&] { return RunJs(*view_, "document.hasFocus()").toBool(); }));
+}
+
+TEST_F(HtmlViewTest, TabNeverStopsInTheView) {
+  Open();
+  Show(Article(u"<p>текст</p>"));
+  QTest::keyClick(entry_, Qt::Key_Tab);
+  EXPECT_TRUE(other_->hasFocus());
+  QTest::keyClick(other_, Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_TRUE(entry_->hasFocus());
+}
+
+// However the menu is asked for, the program's menu pops up at the cursor and no other.
+TEST_F(HtmlViewTest, EveryContextMenuIsThePopupMenu) {
+  Open();
+  Show(Article(u"<p id=\"w\">слово</p><a id=\"a\" href=\"#x\">ссылка</a>"));
+  QMenu menu;
+  menu.addAction(QStringLiteral("Копировать"));
+  view_->SetPopupMenu(&menu);
+  struct Way {
+    const char* name;
+    std::function<void(QWidget*, QPoint)> request;
+  };
+  const std::vector<Way> ways = {
+      {"right click", [](QWidget* proxy,
+                         QPoint at) { QTest::mouseClick(proxy, Qt::RightButton, {}, at); }},
+      {"menu key", [](QWidget* proxy, QPoint) { QTest::keyClick(proxy, Qt::Key_Menu); }},
+  };
+  for (const char* target : {"w", "a"}) {
+    for (const Way& way : ways) {
+      SCOPED_TRACE(std::string(way.name) + " over " + target);
+      const QPoint at = CentreOf(target);
+      QCursor::setPos(Proxy()->mapToGlobal(at));
+      view_->SetFocusToDoc();
+      ShownWatcher watcher;
+      way.request(Proxy(), at);
+      ASSERT_TRUE(testing::WaitFor([&] { return menu.isVisible(); }));
+      EXPECT_EQ(menu.pos(), QCursor::pos());
+      for (QMenu* shown : watcher.menus) EXPECT_EQ(shown, &menu);
+      menu.hide();
+    }
+  }
+}
+
+TEST_F(HtmlViewTest, CtrlNAloneIsSwallowed) {
+  Open();
+  Show(Article(u"<p>текст</p><script>window.keys=[];addEventListener('keydown',function(e){"
+               u"keys.push((e.ctrlKey?'C+':'')+(e.shiftKey?'S+':'')+e.key.toLowerCase())})"
+               u"</script>"));
+  QAction shortcut(window_.get());
+  shortcut.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+  window_->addAction(&shortcut);
+  QSignalSpy fired(&shortcut, &QAction::triggered);
+  view_->SetFocusToDoc();
+  ASSERT_TRUE(testing::WaitFor([&] { return RunJs(*view_, "document.hasFocus()").toBool(); }));
+
+  QTest::keyClick(Proxy(), Qt::Key_N, Qt::ControlModifier);
+  QTest::keyClick(Proxy(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+  QTest::keyClick(Proxy(), Qt::Key_N);
+  QTest::keyClick(Proxy(), Qt::Key_M, Qt::ControlModifier);
+  // Keys reach the page in order, so once the last is there the others have come or never will.
+  ASSERT_TRUE(testing::WaitFor([&] { return JsString(*view_, "keys.join(' ')").endsWith("C+m"); }));
+  EXPECT_EQ(JsString(*view_, "keys.filter(function(k){return !/(control|shift)$/.test(k)})"
+                             ".join(' ')"),
+            "C+S+n n C+m");
+  EXPECT_EQ(fired.count(), 0);
+}
+
+TEST_F(HtmlViewTest, PageCannotReadLocalFiles) {
+  Open();
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QFile file(dir.filePath("secret.txt"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("tajna");
+  file.close();
+  const QString url = QUrl::fromLocalFile(file.fileName()).toString();
+  Show(Article(u"<p>текст</p>"));
+  const std::vector<QString> readers = {
+      "fetch('%1').then(function(r){return r.text()}).then("
+      "function(t){window.got='read '+t},function(){window.got='failed'})",
+      "var x=new XMLHttpRequest();x.onload=function(){window.got='read '+x.responseText};"
+      "x.onerror=function(){window.got='failed'};x.open('GET','%1');x.send()",
+  };
+  for (const QString& reader : readers) {
+    SCOPED_TRACE(reader.toStdString());
+    RunJs(*view_, "window.got=''");
+    RunJs(*view_, QString(reader).arg(url));
+    ASSERT_TRUE(testing::WaitFor([&] { return !JsString(*view_, "window.got").isEmpty(); }));
+    EXPECT_EQ(JsString(*view_, "window.got"), "failed");
+  }
+}
+
+TEST_F(HtmlViewTest, PageOpensNoWindows) {
+  Open();
+  Show(Article(u"<a id=\"a\" href=\"about:blank\" target=\"_blank\">ссылка</a>"));
+  EXPECT_TRUE(RunJs(*view_, "window.open('about:blank')===null").toBool());
+  const int windows = QApplication::topLevelWidgets().size();
+  RunJs(*view_, "document.getElementById('a').click()");
+  RunJs(*view_, "0");
+  EXPECT_EQ(QApplication::topLevelWidgets().size(), windows);
+}
+
+TEST_F(HtmlViewTest, SilentViewShowsNoDialogs) {
+  Open(true);
+  Show(Article(u"<p>текст</p>"));
+  ShownWatcher watcher;
+  EXPECT_EQ(RunJs(*view_, "alert('сообщение');confirm('вопрос')+'/'+prompt('ввод','x')")
+                .toString(),
+            "false/null");
+  EXPECT_TRUE(watcher.dialog_texts.empty());
+}
+
+TEST_F(HtmlViewTest, NonSilentViewShowsTheDialogs) {
+  Open(false);
+  Show(Article(u"<p>текст</p>"));
+  ShownWatcher watcher;
+  EXPECT_EQ(RunJs(*view_, "alert('сообщение');7").toInt(), 7);
+  ASSERT_EQ(watcher.dialog_texts.size(), 1u);
+  EXPECT_TRUE(watcher.dialog_texts[0].contains("сообщение"));
+}
+
+// A script error of the page reaches the view's page in both cases; only the non-silent one shows.
+TEST_F(HtmlViewTest, ScriptErrorIsShownOnlyWhenNotSilent) {
+  for (const bool silent : {true, false}) {
+    SCOPED_TRACE(silent ? "silent" : "not silent");
+    Open(silent);
+    ShownWatcher watcher;
+    Show(Article(u"<span onclick=\"pod_cat('nowhere')\" id=\"s\">текст</span>"));
+    RunJs(*view_, "setTimeout(function(){document.getElementById('s').click()});"
+                  "setTimeout(function(){window.done=1},50)");
+    ASSERT_TRUE(testing::WaitFor([&] { return RunJs(*view_, "window.done===1").toBool(); }));
+    if (silent) {
+      EXPECT_TRUE(watcher.dialog_texts.empty());
+    } else {
+      ASSERT_TRUE(testing::WaitFor([&] { return watcher.dialog_texts.size() == 1u; }));
+      EXPECT_TRUE(watcher.dialog_texts[0].contains("Uncaught TypeError"));
+    }
+  }
+}
+
+TEST_F(HtmlViewTest, WheelWithFocusElsewhereOnlyTakesFocusThenScrolls) {
+  Open();
+  // A blocking listener, so each turn that reaches the page is dispatched there on its own.
+  Show(Article(u"<div style=\"height:5000px\">длинная статья</div><script>window.log=[];"
+               u"addEventListener('wheel',function(e){log.push('wheel')},{passive:false});"
+               u"addEventListener('keydown',function(e){log.push(e.key)})</script>"));
+  ASSERT_TRUE(entry_->hasFocus());
+  const QPoint at(100, 100);
+  auto turn = [&] {
+    QWheelEvent wheel(at, Proxy()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(Proxy(), &wheel);
+  };
+  // The pointer comes over the article first, as a hand moves it there.
+  QTest::mouseMove(Proxy(), at);
+  turn();
+  EXPECT_TRUE(Proxy()->hasFocus());
+  ASSERT_TRUE(testing::WaitFor([&] { return RunJs(*view_, "document.hasFocus()").toBool(); }));
+
+  turn();
+  ASSERT_TRUE(testing::WaitFor([&] { return RunJs(*view_, "window.scrollY").toDouble() > 0; }));
+  // Input reaches the page in order: once the key is there, every turn let through is too.
+  QTest::keyClick(Proxy(), Qt::Key_X);
+  ASSERT_TRUE(testing::WaitFor([&] { return JsString(*view_, "log.join(' ')").endsWith("x"); }));
+  EXPECT_EQ(JsString(*view_, "log.join(' ')"), "wheel x");
+}
+
+}  // namespace
+}  // namespace lexmira
