@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QWheelEvent>
 
 #include "gui/application.h"
 #include "gui/qt_text.h"
@@ -81,6 +82,8 @@ void TComboBox::enterEvent(QEnterEvent* event) {
   QComboBox::enterEvent(event);
   if (on_mouse_enter_) RunGuarded(on_mouse_enter_);
 }
+
+void TComboBox::wheelEvent(QWheelEvent* event) { event->ignore(); }
 
 std::u16string TComboBox::Text() const { return ToU16(currentText()); }
 

@@ -41,6 +41,9 @@ class TComboBox : public QComboBox, public EntryField {
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
+  // The box never steps through its items by the wheel: the window routes a turn over the
+  // focused box to the word list, and an unfocused box lets the turn go.
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
   // True when the event was an Up or Down key event, which is then consumed.
