@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <mutex>
 #endif
 
@@ -37,7 +38,9 @@ void CopyUnits(const unsigned char* data, std::size_t units, char16_t* out) {
 #ifndef _WIN32
 // A read from a mapping whose file was cut short raises SIGBUS. Reads from views run under
 // this guard, which turns that signal into a failed read; any other SIGBUS goes on as before.
-thread_local sigjmp_buf* tls_guard = nullptr;
+// The handler reads the guard, so its stores must stay where they are written: without
+// volatile and the fences the compiler drops the store before fn() as dead.
+thread_local sigjmp_buf* volatile tls_guard = nullptr;
 struct sigaction previous_sigbus;
 
 void OnSigbus(int signal, siginfo_t* info, void* context) {
@@ -73,7 +76,9 @@ bool GuardedRead(Fn&& fn) {
     return false;
   }
   tls_guard = &jump;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   fn();
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   tls_guard = nullptr;
   return true;
 }
@@ -98,7 +103,10 @@ bool GuardedRead(Fn&& fn) {
 
 MappedFile::View::View(View&& other) noexcept
     : base_(other.base_), base_size_(other.base_size_), data_(other.data_), size_(other.size_) {
+  // A moved-from view owns nothing and reads as empty.
   other.base_ = nullptr;
+  other.data_ = nullptr;
+  other.size_ = 0;
 }
 
 MappedFile::View::~View() {
@@ -150,12 +158,16 @@ std::optional<MappedFile::View> MappedFile::MapView(std::int64_t offset,
                                                     std::int64_t length) const {
   if (mapping_ == nullptr || offset < 0 || length < 0) return std::nullopt;
   void* base = MapViewOfFile(mapping_, FILE_MAP_READ, static_cast<DWORD>(offset >> 32),
-                             static_cast<DWORD>(offset & 0xFFFFFFFF),
-                             static_cast<SIZE_T>(length));
+                             static_cast<DWORD>(offset & 0xFFFFFFFF), static_cast<SIZE_T>(length));
   if (base == nullptr) return std::nullopt;
-  MEMORY_BASIC_INFORMATION info;
   std::size_t size = static_cast<std::size_t>(length);
-  if (length == 0 && VirtualQuery(base, &info, sizeof info) != 0) size = info.RegionSize;
+  if (length == 0) {
+    // The region is rounded up to whole pages; the view's text ends where the file does.
+    MEMORY_BASIC_INFORMATION info;
+    size = VirtualQuery(base, &info, sizeof info) != 0 ? info.RegionSize : 0;
+    const auto rest = static_cast<std::size_t>(offset < size_ ? size_ - offset : 0);
+    if (size > rest) size = rest;
+  }
   return View(base, size, static_cast<const unsigned char*>(base), size);
 }
 

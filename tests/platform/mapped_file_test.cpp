@@ -82,6 +82,18 @@ TEST_F(MappedFileTest, ViewsAtAnyOffsetHoldTheFileBytes) {
   EXPECT_EQ(file.MapView(0, 4)->CopyUtf16UntilNul(4), u"");
 }
 
+TEST_F(MappedFileTest, AMovedViewLeavesAnEmptyOneBehind) {
+  MappedFile file;
+  ASSERT_EQ(file.Open(path_), MappedFile::OpenResult::kOk);
+  std::optional<MappedFile::View> view = file.MapView(0, 0);
+  ASSERT_TRUE(view.has_value());
+  MappedFile::View moved(std::move(*view));
+  EXPECT_EQ(view->Size(), 0u);
+  EXPECT_EQ(view->CopyUtf16UntilNul(0), u"");
+  view.reset();  // unmaps nothing
+  EXPECT_EQ(moved.CopyUtf16UntilNul(0), u"ab");
+}
+
 TEST_F(MappedFileTest, RangesOutsideTheFileMapNothing) {
   MappedFile file;
   ASSERT_EQ(file.Open(path_), MappedFile::OpenResult::kOk);

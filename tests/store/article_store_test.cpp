@@ -1,29 +1,375 @@
 #include "store/article_store.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "store/dic_index.h"
+#include "tests/platform/temp_folder.h"
 
 namespace lexmira {
 namespace {
 
-struct PlanCase {
+using test_files::TempFolder;
+using test_files::Utf16Le;
+using test_files::WriteFile;
+
+constexpr std::int64_t kG = 65536;
+constexpr char kViewFailed[] = "ошибка отображения данных";
+
+struct PlanRow {
+  const char* name;
   std::int64_t p;
   std::int32_t l;
+  std::int64_t store_size;
   std::int64_t offset, length, skip;
 };
 
-TEST(ArticleStoreTest, PlanFollowsTheWorkedExamples) {
-  const PlanCase cases[] = {
-      {0, 1234, 0, 131072, 0},
-      {200000, 300, 196608, 131072, 3392},
-      {200000, 150000, 196608, 262144, 3392},
-      {4990000, 300, 4980736, 0, 9264},
+TEST(ArticleStoreTest, PlanFollowsTheViewArithmetic) {
+  const PlanRow rows[] = {
+      {"i = 0", 0, 1234, 5000000, 0, 131072, 0},
+      {"i = 1000", 200000, 300, 5000000, 196608, 131072, 3392},
+      {"long article", 200000, 150000, 5000000, 196608, 262144, 3392},
+      {"near the end", 4990000, 300, 5000000, 4980736, 0, 9264},
+      {"P = G", kG, 300, 5000000, kG, 131072, 0},
+      {"P just below G", kG - 1, 300, 5000000, 0, 131072, kG - 1},
+      {"L = G", 1000, kG, 5000000, 0, 3 * kG, 1000},
+      {"L just below G", 1000, kG - 1, 5000000, 0, 2 * kG, 1000},
+      {"L = 2G", 1000, 2 * kG, 5000000, 0, 4 * kG, 1000},
+      {"negative L", 200000, -100, 5000000, 196608, 131072, 3392},
+      {"P + Length + 1000 = size", 4867928, 300, 5000000, 4849664, 131072, 18264},
+      {"P + Length + 1000 = size + 1", 4867929, 300, 5000000, 4849664, 0, 18265},
+      {"file shorter than G", 10, 20, 50, 0, 0, 10},
+      {"negative P", -100, 20, 5000000, 0, 131072, -100},
   };
-  for (const auto& c : cases) {
-    ArticleView v = PlanArticleView(c.p, c.l, 65536, 5000000);
-    EXPECT_EQ(v.offset, c.offset) << c.p;
-    EXPECT_EQ(v.length, c.length) << c.p;
-    EXPECT_EQ(v.skip, c.skip) << c.p;
+  for (const auto& row : rows) {
+    ArticleView v = PlanArticleView(row.p, row.l, kG, row.store_size);
+    EXPECT_EQ(v.offset, row.offset) << row.name;
+    EXPECT_EQ(v.length, row.length) << row.name;
+    EXPECT_EQ(v.skip, row.skip) << row.name;
   }
+}
+
+// The file's code units from byte begin to byte end (a trailing odd byte is no unit).
+std::u16string UnitsBetween(const std::string& bytes, std::int64_t begin, std::int64_t end) {
+  std::u16string text;
+  for (std::int64_t at = begin; at + 1 < end; at += 2) {
+    text += static_cast<char16_t>(static_cast<unsigned char>(bytes[at]) |
+                                  static_cast<unsigned char>(bytes[at + 1]) << 8);
+  }
+  return text;
+}
+
+// An article file of size bytes: the lead-in FF FE, then bytes that are never zero (so that no
+// U+0000 turns up, even read at an odd offset), and U+0000 at the given offsets.
+std::string PatternFile(std::int64_t size, const std::vector<std::int64_t>& nuls) {
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  for (std::int64_t b = 0; b < size; ++b) {
+    bytes[b] = static_cast<char>(b % 2 == 0 ? 0x10 + (b / 2) % 0xE0 : 0x04);
+  }
+  if (size >= 2) bytes[0] = '\xFF', bytes[1] = '\xFE';
+  for (std::int64_t at : nuls) bytes[at] = bytes[at + 1] = '\0';
+  return bytes;
+}
+
+// Index text whose line i - 1 holds prev and line i holds cur; earlier lines are never read.
+std::u16string IndexAround(std::int32_t i, const std::u16string& prev, const std::u16string& cur) {
+  std::u16string text;
+  for (std::int32_t k = 0; k + 1 < i; ++k) text += u"СЛОВО‰2\r\n";
+  if (i > 0) text += u"ПРЕЖНЕЕ‰" + prev + u"\r\n";
+  return text + u"ИСКОМОЕ‰" + cur + u"\r\nСЛЕДУЮЩЕЕ‰0\r\n";
+}
+
+class StoreFixture {
+ public:
+  StoreFixture() : store_(index_) {}
+
+  void Open(const std::string& bytes, std::u16string_view index_text, std::int64_t g) {
+    WriteFile(Path(), bytes);
+    index_.LoadText(index_text);
+    store_.SetGranularity(g);
+    store_.OpenStore(Path());
+  }
+  std::filesystem::path Path() const { return folder_ / "articles.uvs"; }
+  ArticleStore& Store() { return store_; }
+
+ private:
+  TempFolder folder_;
+  DicIndex index_;
+  ArticleStore store_;
+};
+
+struct FetchRow {
+  const char* name;
+  std::int64_t g;
+  std::int64_t size;
+  std::vector<std::int64_t> nuls;
+  std::int32_t i;
+  std::u16string prev, cur;  // the values of positions i - 1 and i
+  std::int64_t begin, end;   // the text is the file's bytes begin to end; begin < 0: view error
+};
+
+void ExpectFetch(const FetchRow& row) {
+  SCOPED_TRACE(row.name);
+  const std::string bytes = PatternFile(row.size, row.nuls);
+  StoreFixture fixture;
+  fixture.Open(bytes, IndexAround(row.i, row.prev, row.cur), row.g);
+  if (row.begin < 0) {
+    try {
+      fixture.Store().GetArticle(row.i);
+      ADD_FAILURE() << "no error";
+    } catch (const EConvertError& e) {
+      ADD_FAILURE() << e.Message();
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), kViewFailed);
+    }
+    return;
+  }
+  const std::u16string text = fixture.Store().GetArticle(row.i);
+  const std::u16string expected = UnitsBetween(bytes, row.begin, row.end);
+  EXPECT_EQ(text.size(), expected.size());
+  EXPECT_TRUE(text == expected);
+}
+
+// The worked examples, read from a real file. Without the article's U+0000 the text runs to
+// the view's end, which shows where each view ends.
+TEST(ArticleStoreTest, WorkedExamplesOnAFileOfFiveMillionBytes) {
+  constexpr std::int64_t kSize = 5000000;
+  const FetchRow rows[] = {
+      {"i = 0", kG, kSize, {1234}, 0, u"", u"1234", 2, 1234},
+      {"i = 1000", kG, kSize, {200000, 200300}, 1000, u"200000", u"200300", 200002, 200300},
+      {"long article", kG, kSize, {200000, 350000}, 1000, u"200000", u"350000", 200002, 350000},
+      {"near the end",
+       kG,
+       kSize,
+       {4990000, 4990300},
+       1000,
+       u"4990000",
+       u"4990300",
+       4990002,
+       4990300},
+      {"i = 0, view end", kG, kSize, {}, 0, u"", u"1234", 2, 131072},
+      {"i = 1000, view end", kG, kSize, {200000}, 1000, u"200000", u"200300", 200002, 327680},
+      {"long article, view end", kG, kSize, {200000}, 1000, u"200000", u"350000", 200002, 458752},
+      {"near the end, view end",
+       kG,
+       kSize,
+       {4990000},
+       1000,
+       u"4990000",
+       u"4990300",
+       4990002,
+       kSize},
+  };
+  for (const auto& row : rows) ExpectFetch(row);
+  // The texts' lengths in the worked examples.
+  EXPECT_EQ(UnitsBetween(PatternFile(1234, {}), 2, 1234).size(), 616u);
+  EXPECT_EQ((200300 - 200002) / 2, 149);
+}
+
+TEST(ArticleStoreTest, EdgesOfTheViewArithmetic) {
+  constexpr std::int64_t g = 4096;
+  const FetchRow rows[] = {
+      {"P = G", g, 20000, {4096, 4200}, 1, u"4096", u"4200", 4098, 4200},
+      {"P = G: the view starts at G", g, 20000, {4096}, 1, u"4096", u"4200", 4098, 12288},
+      {"L = G", g, 20000, {100, 4196}, 1, u"100", u"4196", 102, 4196},
+      {"L = G: three units of G", g, 20000, {100}, 1, u"100", u"4196", 102, 12288},
+      {"L below G: two units of G", g, 20000, {100}, 1, u"100", u"4194", 102, 8192},
+      {"across a multiple of G", g, 20000, {4090, 4400}, 1, u"4090", u"4400", 4092, 4400},
+      {"across: view from below", g, 20000, {4090}, 1, u"4090", u"4400", 4092, 8192},
+      {"empty article", g, 20000, {300, 302}, 1, u"300", u"302", 302, 302},
+      {"last article", g, 10000, {2000, 9998}, 2, u"2000", u"9998", 2002, 9998},
+      {"last article, view to the end", g, 10000, {2000}, 2, u"2000", u"9998", 2002, 10000},
+      {"file of odd size", g, 10001, {2000}, 2, u"2000", u"9998", 2002, 10001},
+      {"file shorter than G", g, 50, {10, 30, 48}, 1, u"10", u"30", 12, 30},
+      {"size not a multiple of G",
+       g,
+       3 * g + 122,
+       {9000, 12408},
+       7,
+       u"9000",
+       u"12408",
+       9002,
+       12408},
+      {"P + Length + 1000 = size", g, 20000, {10808}, 1, u"10808", u"10900", 10810, 16384},
+      {"P + Length + 1000 > size", g, 20000, {10810}, 1, u"10810", u"10900", 10812, 20000},
+      {"G above the page size", 3 * g, 100000, {13000}, 1, u"13000", u"13100", 13002, 36864},
+  };
+  for (const auto& row : rows) ExpectFetch(row);
+}
+
+// Values that break the index's rules never make the copy leave the view: the fetch either
+// fails with the view error or returns the file's text up to a U+0000 or the view's end.
+TEST(ArticleStoreTest, DamagedValuesStayInsideTheView) {
+  constexpr std::int64_t g = 4096;
+  const std::vector<std::int64_t> nuls = {1000, 3000, 19998};
+  const FetchRow rows[] = {
+      {"out of order", g, 20000, nuls, 1, u"3000", u"1000", 3002, 8192},
+      {"negative", g, 20000, nuls, 1, u"-100", u"1000", -1, 0},
+      {"minus two: from the lead-in", g, 20000, nuls, 1, u"-2", u"1000", 0, 1000},
+      {"odd", g, 20000, nuls, 1, u"101", u"1000", 103, 8192},
+      {"one byte before the end", g, 20000, nuls, 1, u"19997", u"20001", 19999, 20000},
+      {"at the last U+0000", g, 20000, nuls, 1, u"19998", u"20002", -1, 0},
+      {"at the end", g, 20000, nuls, 1, u"20000", u"20002", -1, 0},
+      {"a page past the end", g, 20000, nuls, 1, u"40000", u"40002", -1, 0},
+      {"largest", g, 20000, nuls, 1, u"2147483647", u"2147483647", -1, 0},
+      {"smallest", g, 20000, nuls, 1, u"-2147483648", u"2147483647", -1, 0},
+      {"huge length", g, 20000, nuls, 1, u"1000", u"2147483647", 1002, 3000},
+      {"no U+0000 before the end", g, 20000, {15000}, 1, u"15000", u"19998", 15002, 20000},
+      {"first article without U+0000", g, 3000, {}, 0, u"", u"1000", 2, 3000},
+  };
+  for (const auto& row : rows) ExpectFetch(row);
+}
+
+TEST(ArticleStoreTest, ThreeArticleExampleOfTheFileFormat) {
+  const std::string bytes = "\xFF\xFE" + Utf16Le(u"ДОМ") + std::string(2, '\0') +
+                            Utf16Le(u"КОМАР") + std::string(2, '\0') + Utf16Le(u"ЯК") +
+                            std::string(2, '\0');
+  ASSERT_EQ(bytes.size(), 28u);
+  for (const std::string& lead :
+       {std::string("\xFF\xFE"), std::string(2, '\0'), std::string("AB")}) {
+    StoreFixture fixture;
+    fixture.Open(lead + bytes.substr(2), u"ДОМ‰8\r\nКОМАР‰20\r\nЯК‰26\r\n",
+                 AllocationGranularity());
+    EXPECT_EQ(fixture.Store().StoreSize(), 28);
+    EXPECT_EQ(fixture.Store().GetArticle(0), u"ДОМ");
+    EXPECT_EQ(fixture.Store().GetArticle(1), u"КОМАР");
+    EXPECT_EQ(fixture.Store().GetArticle(2), u"ЯК");
+  }
+}
+
+// A file written by the format's rules reads back article for article, whatever G is.
+TEST(ArticleStoreTest, EveryArticleOfAWellFormedFileReadsBack) {
+  std::vector<std::u16string> articles;
+  std::string bytes = "\xFF\xFE";
+  std::u16string index;
+  for (int k = 0; k < 300; ++k) {
+    // Article 7 is 4096 bytes with its two leading ones, article 8 holds only its title,
+    // article 9 spans several times 65536 bytes.
+    const int units = k == 7 ? 2040 : k == 8 ? 0 : k == 9 ? 100000 : (k * 7919) % 3000;
+    std::u16string text =
+        u"СТАТЬЯ " + std::u16string(units, static_cast<char16_t>(0x0410 + k % 32));
+    articles.push_back(text);
+    bytes += Utf16Le(text);
+    const std::string offset = std::to_string(bytes.size());
+    index += u"СЛОВО‰" + std::u16string(offset.begin(), offset.end()) + u"\r\n";
+    bytes += std::string(2, '\0');
+  }
+  for (std::int64_t g : {std::int64_t{4096}, kG, AllocationGranularity()}) {
+    StoreFixture fixture;
+    fixture.Open(bytes, index, g);
+    for (int k = 0; k < 300; ++k) {
+      ASSERT_TRUE(fixture.Store().GetArticle(k) == articles[k]) << "article " << k << ", G " << g;
+    }
+  }
+}
+
+void ExpectMessage(const std::function<void()>& call, const std::string& message) {
+  try {
+    call();
+    ADD_FAILURE() << "no error, expected " << message;
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), message);
+  }
+}
+
+TEST(ArticleStoreTest, BadValuesFailWithTheIndexErrorsThePreviousOneFirst) {
+  StoreFixture fixture;
+  fixture.Open(PatternFile(1000, {100, 200}), u"А‰1x\r\nБ‰2y\r\nВ‰100\r\nГ‰200 \r\nД\r\nЕ‰200",
+               4096);
+  ArticleStore& store = fixture.Store();
+  ExpectMessage([&] { store.GetArticle(0); }, "'1x' is not a valid integer value");
+  ExpectMessage([&] { store.GetArticle(1); }, "'1x' is not a valid integer value");
+  ExpectMessage([&] { store.GetArticle(2); }, "'2y' is not a valid integer value");
+  ExpectMessage([&] { store.GetArticle(3); }, "'200 ' is not a valid integer value");
+  ExpectMessage([&] { store.GetArticle(4); }, "'200 ' is not a valid integer value");
+  ExpectMessage([&] { store.GetArticle(5); }, "'' is not a valid integer value");
+  ExpectMessage([&] { store.GetArticle(6); }, "List index out of bounds (6)");
+  EXPECT_THROW(store.GetArticle(6), EListError);
+  EXPECT_THROW(store.GetArticle(3), EConvertError);
+}
+
+TEST(ArticleStoreTest, OpenStoreFailures) {
+  TempFolder folder;
+  DicIndex index;
+  index.LoadText(u"А‰4");
+  std::filesystem::create_directory(folder / "folder.uvs");
+  WriteFile(folder / "empty.uvs", "");
+  for (const char* name : {"absent.uvs", "folder.uvs"}) {
+    ArticleStore store(index);
+    store.SetGranularity(4096);
+    try {
+      store.OpenStore(folder / name);
+      ADD_FAILURE() << name;
+    } catch (const EMMFError& e) {
+      EXPECT_EQ(e.Message(), "Ошибка открытия файла");
+    }
+    EXPECT_FALSE(store.IsOpen());
+    ExpectMessage([&] { store.GetArticle(0); }, kViewFailed);
+  }
+  ArticleStore store(index);
+  store.SetGranularity(4096);
+  try {
+    store.OpenStore(folder / "empty.uvs");
+    ADD_FAILURE();
+  } catch (const EMMFError&) {
+    ADD_FAILURE() << "the empty file must raise the general error";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "Объект отображения не создан");
+  }
+  EXPECT_FALSE(store.IsOpen());
+  EXPECT_EQ(store.StoreSize(), 0);
+  ExpectMessage([&] { store.GetArticle(0); }, kViewFailed);
+}
+
+TEST(ArticleStoreTest, NothingIsFetchedBeforeOpenOrAfterClose) {
+  StoreFixture fixture;
+  const std::string bytes = "\xFF\xFE" + Utf16Le(u"ЁЖ") + std::string(2, '\0');
+  {
+    DicIndex index;
+    index.LoadText(u"ЁЖ‰6");
+    ArticleStore never_opened(index);
+    never_opened.SetGranularity(4096);
+    ExpectMessage([&] { never_opened.GetArticle(0); }, kViewFailed);
+  }
+  fixture.Open(bytes, u"ЁЖ‰6", 4096);
+  EXPECT_EQ(fixture.Store().GetArticle(0), u"ЁЖ");
+  fixture.Store().CloseStore();
+  EXPECT_FALSE(fixture.Store().IsOpen());
+  ExpectMessage([&] { fixture.Store().GetArticle(0); }, kViewFailed);
+}
+
+TEST(ArticleStoreTest, TheOpenFileOutlivesItsName) {
+  StoreFixture fixture;
+  fixture.Open("\xFF\xFE" + Utf16Le(u"ЁЖ") + std::string(2, '\0'), u"ЁЖ‰6", 4096);
+  std::filesystem::remove(fixture.Path());
+  EXPECT_EQ(fixture.Store().GetArticle(0), u"ЁЖ");
+}
+
+TEST(ArticleStoreTest, AFileThatShrankAfterOpeningFailsTheFetch) {
+  const std::string bytes = PatternFile(40000, {1000, 30000});
+  StoreFixture fixture;
+  fixture.Open(bytes, u"А‰1000\r\nБ‰30000", 4096);
+  ArticleStore& store = fixture.Store();
+  ASSERT_EQ(store.GetArticle(1).size(), (30000u - 1002u) / 2);
+  ASSERT_EQ(::truncate(fixture.Path().c_str(), 20000), 0);
+  ExpectMessage([&] { store.GetArticle(1); }, kViewFailed);
+  EXPECT_EQ(store.GetArticle(0), UnitsBetween(bytes, 2, 1000));  // its view is still whole
+  ASSERT_EQ(::truncate(fixture.Path().c_str(), 4000), 0);
+  ExpectMessage([&] { store.GetArticle(0); }, kViewFailed);
+  ASSERT_EQ(::truncate(fixture.Path().c_str(), 0), 0);
+  ExpectMessage([&] { store.GetArticle(0); }, kViewFailed);
+  // Nothing is cached: the file as it is now is read again.
+  std::string changed = bytes;
+  changed[2] = 'Z', changed[3] = '\0';
+  WriteFile(fixture.Path(), changed);
+  EXPECT_EQ(store.GetArticle(0), UnitsBetween(changed, 2, 1000));
+  EXPECT_EQ(store.GetArticle(0)[0], u'Z');
 }
 
 }  // namespace

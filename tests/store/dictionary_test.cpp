@@ -1,0 +1,126 @@
+#include "store/dictionary.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "tests/platform/temp_folder.h"
+
+namespace lexmira {
+namespace {
+
+using test_files::TempFolder;
+using test_files::WorkingDirectory;
+using test_files::WriteFile;
+
+TEST(DictionaryTest, DataPathsAreDicNameTwice) {
+  EXPECT_EQ(DataFilePath("tarvel", kIndexExt), std::filesystem::path("tarvel") / "tarvel.ogl");
+  Dictionary dictionary("mirnel");
+  EXPECT_EQ(dictionary.Path(kArticlesExt), std::filesystem::path("mirnel") / "mirnel.uvs");
+  EXPECT_EQ(dictionary.Path(kRangesExt), std::filesystem::path("mirnel") / "mirnel.dvc");
+  EXPECT_TRUE(dictionary.Path(kIndexExt).is_relative());
+  EXPECT_EQ(dictionary.Path(kIndexExt).string(), "mirnel/mirnel.ogl");
+}
+
+enum class Kind { kAbsent, kFile, kFolder };
+
+void Make(const std::filesystem::path& path, Kind kind) {
+  if (kind == Kind::kFile) WriteFile(path, "x");
+  if (kind == Kind::kFolder) std::filesystem::create_directories(path);
+}
+
+TEST(DictionaryTest, RequiredFilesAreTheIndexAndTheArticlesAsFiles) {
+  struct Row {
+    Kind ogl, uvs;
+    bool exist;
+  };
+  const Row rows[] = {
+      {Kind::kFile, Kind::kFile, true},    {Kind::kFile, Kind::kAbsent, false},
+      {Kind::kAbsent, Kind::kFile, false}, {Kind::kFolder, Kind::kFile, false},
+      {Kind::kFile, Kind::kFolder, false}, {Kind::kAbsent, Kind::kAbsent, false},
+  };
+  for (const auto& row : rows) {
+    TempFolder folder;
+    WorkingDirectory cwd(folder.Path());
+    std::filesystem::create_directory("lommer");
+    Make("lommer/lommer.ogl", row.ogl);
+    Make("lommer/lommer.uvs", row.uvs);
+    Dictionary dictionary("lommer");
+    EXPECT_EQ(dictionary.RequiredFilesExist(), row.exist)
+        << static_cast<int>(row.ogl) << " " << static_cast<int>(row.uvs);
+  }
+}
+
+TEST(DictionaryTest, FilesAreFoundOnlyFromTheWorkingDirectory) {
+  TempFolder folder;
+  WriteFile(folder / "tarvel" / "tarvel.ogl", "x");
+  WriteFile(folder / "tarvel" / "tarvel.uvs", "x");
+  Dictionary dictionary("tarvel");
+  {
+    WorkingDirectory cwd(folder / "tarvel");  // one level too deep
+    EXPECT_FALSE(dictionary.RequiredFilesExist());
+  }
+  WorkingDirectory cwd(folder.Path());
+  EXPECT_TRUE(dictionary.RequiredFilesExist());
+}
+
+TEST(DictionaryTest, LetterRangesAreSwitchedOnByAFileAndNeverOff) {
+  TempFolder folder;
+  WorkingDirectory cwd(folder.Path());
+  Dictionary dictionary("mirnel");
+  EXPECT_FALSE(dictionary.DetectLetterRanges());
+  std::filesystem::create_directories("mirnel/mirnel.dvc");
+  EXPECT_FALSE(dictionary.DetectLetterRanges());  // a folder does not count
+  EXPECT_FALSE(dictionary.HasLetterRanges());
+  std::filesystem::remove("mirnel/mirnel.dvc");
+  std::string record(472, '\0');
+  record[8 * 27] = '\x05';      // 'А': first 5
+  record[8 * 27 + 4] = '\x09';  // last 9
+  WriteFile("mirnel/mirnel.dvc", record);
+  EXPECT_TRUE(dictionary.DetectLetterRanges());
+  dictionary.ReadLetterRanges();
+  EXPECT_EQ(dictionary.Ranges()[27].first, 5);
+  EXPECT_EQ(dictionary.Ranges()[27].last, 9);
+  std::filesystem::remove("mirnel/mirnel.dvc");
+  EXPECT_TRUE(dictionary.DetectLetterRanges());
+  EXPECT_TRUE(dictionary.HasLetterRanges());
+}
+
+TEST(DictionaryTest, LoadsTheIndexAndFetchesArticles) {
+  TempFolder folder;
+  WorkingDirectory cwd(folder.Path());
+  std::string uvs = "\xFF\xFE" + test_files::Utf16Le(u"ЁЖ колючий") + std::string(2, '\0') +
+                    test_files::Utf16Le(u"ЮЛА") + std::string(2, '\0');
+  WriteFile("tarvel/tarvel.uvs", uvs);
+  WriteFile("tarvel/tarvel.ogl",
+            "\xEF\xBB\xBF\xD0\x81\xD0\x96\xE2\x80\xB0"
+            "22\r\n\xD0\xAE\xD0\x9B\xD0\x90\xE2\x80\xB0"
+            "30\r\n");
+  Dictionary dictionary("tarvel");
+  ASSERT_TRUE(dictionary.RequiredFilesExist());
+  dictionary.SetGranularity(AllocationGranularity());
+  dictionary.LoadIndex();
+  dictionary.OpenStore();
+  EXPECT_EQ(dictionary.Index().Count(), 2);
+  EXPECT_EQ(dictionary.Index().Headword(0), u"ЁЖ");
+  EXPECT_EQ(dictionary.GetArticle(0), u"ЁЖ колючий");
+  EXPECT_EQ(dictionary.GetArticle(1), u"ЮЛА");
+  dictionary.FreeIndex();
+  dictionary.CloseStore();
+  EXPECT_EQ(dictionary.Index().Count(), 0);
+  EXPECT_FALSE(dictionary.Store().IsOpen());
+}
+
+TEST(DictionaryTest, MissingFilesFailWithTheirOwnErrors) {
+  TempFolder folder;
+  WorkingDirectory cwd(folder.Path());
+  Dictionary dictionary("lommer");
+  EXPECT_THROW(dictionary.LoadIndex(), EFOpenError);
+  EXPECT_THROW(dictionary.OpenStore(), EMMFError);
+  EXPECT_THROW(dictionary.ReadLetterRanges(), EInOutError);
+}
+
+}  // namespace
+}  // namespace lexmira
