@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -167,9 +168,25 @@ TEST(ArticleStoreTest, WorkedExamplesOnAFileOfFiveMillionBytes) {
        kSize},
   };
   for (const auto& row : rows) ExpectFetch(row);
-  // The texts' lengths in the worked examples.
-  EXPECT_EQ(UnitsBetween(PatternFile(1234, {}), 2, 1234).size(), 616u);
-  EXPECT_EQ((200300 - 200002) / 2, 149);
+}
+
+TEST(ArticleStoreTest, WorkedExamplesShareOneFile) {
+  std::u16string index;
+  for (int k = 0; k <= 2000; ++k) {
+    const char* value = k == 0      ? "1234"
+                        : k == 999  ? "200000"
+                        : k == 1000 ? "200300"
+                        : k == 1999 ? "4990000"
+                        : k == 2000 ? "4990300"
+                                    : "2";
+    index += u"СЛОВО‰" + std::u16string(value, value + std::strlen(value)) + u"\r\n";
+  }
+  StoreFixture fixture;
+  fixture.Open(PatternFile(5000000, {1234, 200000, 200300, 4990000, 4990300}), index, kG);
+  EXPECT_EQ(fixture.Store().StoreSize(), 5000000);
+  EXPECT_EQ(fixture.Store().GetArticle(0).size(), 616u);
+  EXPECT_EQ(fixture.Store().GetArticle(1000).size(), 149u);
+  EXPECT_EQ(fixture.Store().GetArticle(2000).size(), 149u);
 }
 
 TEST(ArticleStoreTest, EdgesOfTheViewArithmetic) {
