@@ -37,8 +37,8 @@ std::vector<QEventLoop*> g_waits;  // the waits for a first document now running
 
 bool ShuttingDown() { return g_shutting_down || QCoreApplication::closingDown(); }
 
-// The text as a double-quoted JavaScript literal. Line terminators, controls and lone
-// surrogates are escaped: raw, they would end the literal or be mangled on the way as UTF-8.
+// The text as a double-quoted JavaScript literal. Line terminators and controls would end or
+// corrupt the literal; lone surrogates are escaped too, so the script itself is valid UTF-16.
 QString JsStringLiteral(std::u16string_view text) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   QString out;

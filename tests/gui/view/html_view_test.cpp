@@ -408,8 +408,7 @@ TEST_F(HtmlViewTest, WheelWithFocusElsewhereOnlyTakesFocusThenScrolls) {
   Open();
   // A blocking listener, so each turn that reaches the page is dispatched there on its own.
   Show(Article(u"<div style=\"height:5000px\">длинная статья</div><script>window.log=[];"
-               u"addEventListener('wheel',function(e){log.push('wheel')},{passive:false});"
-               u"addEventListener('keydown',function(e){log.push(e.key)})</script>"));
+               u"addEventListener('wheel',function(e){log.push('wheel')},{passive:false})</script>"));
   ASSERT_TRUE(entry_->hasFocus());
   const QPoint at(100, 100);
   auto turn = [&] {
@@ -422,13 +421,16 @@ TEST_F(HtmlViewTest, WheelWithFocusElsewhereOnlyTakesFocusThenScrolls) {
   turn();
   EXPECT_TRUE(Proxy()->hasFocus());
   ASSERT_TRUE(testing::WaitFor([&] { return RunJs(*view_, "document.hasFocus()").toBool(); }));
+  EXPECT_EQ(RunJs(*view_, "window.scrollY").toInt(), 0);
 
   turn();
   ASSERT_TRUE(testing::WaitFor([&] { return RunJs(*view_, "window.scrollY").toDouble() > 0; }));
-  // Input reaches the page in order: once the key is there, every turn let through is too.
-  QTest::keyClick(Proxy(), Qt::Key_X);
-  ASSERT_TRUE(testing::WaitFor([&] { return JsString(*view_, "log.join(' ')").endsWith("x"); }));
-  EXPECT_EQ(JsString(*view_, "log.join(' ')"), "wheel x");
+  // Turns are handed to the page at the start of a frame: two frames on, every turn let
+  // through has been counted (the engine may scroll without handing a turn to the page at all).
+  RunJs(*view_, "window.settled=false;requestAnimationFrame(function(){"
+                "requestAnimationFrame(function(){settled=true})})");
+  ASSERT_TRUE(testing::WaitFor([&] { return RunJs(*view_, "window.settled").toBool(); }));
+  EXPECT_LE(RunJs(*view_, "log.length").toInt(), 1);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
   // Test discovery runs the binary without the test's environment.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   testing::InitGoogleTest(&argc, argv);
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);  // the engine asks for it first
   QApplication app(argc, argv);
   return RUN_ALL_TESTS();
 }
