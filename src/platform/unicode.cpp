@@ -65,53 +65,67 @@ constexpr std::array<char16_t, 128> kCp1251High = {
 
 }  // namespace
 
+namespace {
+
+// Decodes the sequence at s[i]; advances i past it, or past the bytes that are invalid, and
+// returns false for those. Strict: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool DecodeUtf8(const unsigned char* s, std::size_t n, std::size_t& i, char32_t& cp) {
+  const unsigned char b = s[i];
+  if (b < 0x80) {
+    cp = b;
+    ++i;
+    return true;
+  }
+  std::size_t extra = 0;
+  char32_t min = 0;
+  if ((b & 0xE0) == 0xC0) {
+    extra = 1, cp = b & 0x1F, min = 0x80;
+  } else if ((b & 0xF0) == 0xE0) {
+    extra = 2, cp = b & 0x0F, min = 0x800;
+  } else if ((b & 0xF8) == 0xF0) {
+    extra = 3, cp = b & 0x07, min = 0x10000;
+  } else {
+    ++i;
+    return false;
+  }
+  std::size_t j = 1;
+  for (; j <= extra && i + j < n && (s[i + j] & 0xC0) == 0x80; ++j) {
+    cp = (cp << 6) | (s[i + j] & 0x3F);
+  }
+  i += j;
+  return j == extra + 1 && cp >= min && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
+}
+
+}  // namespace
+
 std::u16string Utf8ToUtf16(std::string_view text) {
   std::u16string out;
   out.reserve(text.size());
   const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t n = text.size();
   std::size_t i = 0;
-  while (i < n) {
-    unsigned char b = s[i];
-    if (b < 0x80) {
-      out += static_cast<char16_t>(b);
-      ++i;
-      continue;
-    }
-    int extra = 0;
+  while (i < text.size()) {
     char32_t cp = 0;
-    char32_t min = 0;
-    if ((b & 0xE0) == 0xC0) {
-      extra = 1, cp = b & 0x1F, min = 0x80;
-    } else if ((b & 0xF0) == 0xE0) {
-      extra = 2, cp = b & 0x0F, min = 0x800;
-    } else if ((b & 0xF8) == 0xF0) {
-      extra = 3, cp = b & 0x07, min = 0x10000;
-    } else {
+    if (!DecodeUtf8(s, text.size(), i, cp)) {
       out += kReplacement;
-      ++i;
-      continue;
-    }
-    std::size_t j = 1;
-    for (; j <= static_cast<std::size_t>(extra) && i + j < n && (s[i + j] & 0xC0) == 0x80; ++j) {
-      cp = (cp << 6) | (s[i + j] & 0x3F);
-    }
-    if (j != static_cast<std::size_t>(extra) + 1 || cp < min || cp > 0x10FFFF ||
-        (cp >= 0xD800 && cp <= 0xDFFF)) {
-      out += kReplacement;
-      i += j;
-      continue;
-    }
-    if (cp >= 0x10000) {
+    } else if (cp >= 0x10000) {
       cp -= 0x10000;
       out += static_cast<char16_t>(0xD800 + (cp >> 10));
       out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
     } else {
       out += static_cast<char16_t>(cp);
     }
-    i += j;
   }
   return out;
+}
+
+bool IsValidUtf8(std::string_view text) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  std::size_t i = 0;
+  char32_t cp = 0;
+  while (i < text.size()) {
+    if (!DecodeUtf8(s, text.size(), i, cp)) return false;
+  }
+  return true;
 }
 
 std::string Utf16ToUtf8(std::u16string_view text) {

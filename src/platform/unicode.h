@@ -8,6 +8,8 @@
 namespace lexmira {
 
 std::u16string Utf8ToUtf16(std::string_view text);   // invalid bytes become U+FFFD
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool IsValidUtf8(std::string_view text);
 std::string Utf16ToUtf8(std::u16string_view text);    // lone surrogates become U+FFFD
 
 char16_t UpperChar(char16_t c);
