@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QUrl>
+#include <algorithm>
 
 #include "app/edition.h"
 #include "gui/qt_text.h"
@@ -40,18 +41,24 @@ TAbout1::TAbout1(const Edition& edition, QWidget* parent)
   setWindowTitle(QStringLiteral("О программе"));
   setWindowIcon(AboutIcon());
   setAttribute(Qt::WA_DeleteOnClose);
-  setFixedSize(280, 130);
   QFont font(QStringLiteral("Arial"));
   font.setPixelSize(12);
   setFont(font);
 
   Label1 = MakeLabel(this, ToQString(edition.about_title), 8, 8);
   Label3 = MakeLabel(this, QStringLiteral("Бесплатная версия"), 8, 27);
-  Label2 = MakeLabel(this, QStringLiteral("© 2026 Лексмира"), 189, 27);
+  Label2 = MakeLabel(this, QStringLiteral("© Лексмира"), 189, 27);
   Label4 = MakeLabel(this, QStringLiteral("Другие словари на сайте программы lexmira.example:"),
                      8, 55);
+  // The design is 280 wide; the site's name makes the last label longer, so the dialog grows
+  // to show every label whole, the button staying centred.
+  int width = 280;
+  for (QLabel* label : {Label1, Label2, Label3, Label4}) {
+    width = std::max(width, label->geometry().right() + 1 + 8);
+  }
+  setFixedSize(width, 130);
   Button1 = new QPushButton(QStringLiteral("Перейти на сайт"), this);
-  Button1->setGeometry(81, 85, 118, 22);
+  Button1->setGeometry((width - 118) / 2, 85, 118, 22);
   Button1->setDefault(true);
   Button1->setFocus();
   for (QLabel* label : {Label1, Label2, Label3, Label4}) label->setFocusPolicy(Qt::NoFocus);

@@ -308,7 +308,12 @@ TEST_F(MainFormTest, AboutDialogIsFreshModalAndOpensTheSiteOnEachPress) {
     ASSERT_NE(about, nullptr);
     seen.emplace_back(about);
     EXPECT_EQ(about->windowTitle(), QStringLiteral("О программе"));
-    EXPECT_EQ(about->size(), QSize(280, 130));
+    EXPECT_EQ(about->height(), 130);
+    EXPECT_GE(about->width(), 280);
+    for (QLabel* label : {about->Label1, about->Label2, about->Label3, about->Label4}) {
+      EXPECT_TRUE(about->rect().contains(label->geometry())) << label->text().toStdString();
+    }
+    EXPECT_EQ(about->Button1->geometry().center().x(), about->width() / 2 - 1);
     EXPECT_EQ(about->Label1->text(), ToQString(kTarvel.about_title));
     EXPECT_EQ(about->Label3->text(), QStringLiteral("Бесплатная версия"));
     EXPECT_EQ(about->Label4->text(),
