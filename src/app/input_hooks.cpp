@@ -22,6 +22,23 @@ HtmlView* ArticleViewOf(QWidget* widget) {
   return nullptr;
 }
 
+namespace {
+
+// The engine's view swallows every menu event sent to it and answers only the engine's own
+// requests, which a withheld press never makes: the view's handler is called directly.
+struct MenuRequest : HtmlView {
+  static void Send(HtmlView& view, QContextMenuEvent& event) {
+    (view.*&MenuRequest::contextMenuEvent)(&event);
+  }
+};
+
+void AskForMenu(HtmlView& view, const QPoint& global) {
+  QContextMenuEvent menu(QContextMenuEvent::Mouse, view.mapFromGlobal(global), global);
+  MenuRequest::Send(view, menu);
+}
+
+}  // namespace
+
 WbPopup::WbPopup() { qApp->installEventFilter(this); }
 
 WbPopup::~WbPopup() { qApp->removeEventFilter(this); }
@@ -48,14 +65,15 @@ bool WbPopup::eventFilter(QObject* watched, QEvent* event) {
     pressed_view_ = view;
     return true;
   }
-  // The release goes on unchanged; the view answers it with its menu.
+  // The release goes on unchanged; the view answers it with its menu. Until that answer, the
+  // toolkit's own request that a release may raise is withheld like the press's.
   if (pressed_view_ && view == pressed_view_) {
-    QPointer<HtmlView> target = pressed_view_;
-    QTimer::singleShot(0, target, [target, global] {
-      if (!target) return;
-      QContextMenuEvent menu(QContextMenuEvent::Mouse, target->mapFromGlobal(global), global);
-      QApplication::sendEvent(target, &menu);
+    QTimer::singleShot(0, this, [this, global] {
+      const QPointer<HtmlView> target = pressed_view_;
+      pressed_view_ = nullptr;
+      if (target) AskForMenu(*target, global);
     });
+    return false;
   }
   pressed_view_ = nullptr;
   return false;
