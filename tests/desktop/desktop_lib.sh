@@ -287,13 +287,21 @@ desk_entry_text() {
 }
 
 # The article's selection copied through the popup menu: right-click over the article at
-# (X, Y), then the menu's one item by the keyboard. Sets DESK_COPIED.
+# (X, Y), then a click on the menu's one item. Sets DESK_COPIED.
 desk_copy_from_article() {
-  local x="$1" y="$2"
+  local x="$1" y="$2" menu info mx my mw mh
   desk_clipboard_reset
   desk_click "$x" "$y" 3
   desk_poll 50 0.1 desk_menu_open || desk_fail "a right-click over the article opened no menu"
-  desk_key Return
+  menu="$(desk_popup_window)"
+  info="$(xwininfo -id "$menu")" || desk_fail "the menu window went away"
+  mx="$(awk '/Absolute upper-left X/ {print $NF}' <<<"$info")"
+  my="$(awk '/Absolute upper-left Y/ {print $NF}' <<<"$info")"
+  mw="$(awk '/^ *Width:/ {print $NF}' <<<"$info")"
+  mh="$(awk '/^ *Height:/ {print $NF}' <<<"$info")"
+  xdotool mousemove "$((mx + mw / 2))" "$((my + mh / 2))"
+  sleep 0.3
+  xdotool click 1
   DESK_COPIED="$(desk_clipboard_wait)" || desk_fail "'Копировать' put nothing on the clipboard"
 }
 
