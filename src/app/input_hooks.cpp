@@ -22,22 +22,6 @@ HtmlView* ArticleViewOf(QWidget* widget) {
   return nullptr;
 }
 
-namespace {
-
-// The engine's view swallows every menu event sent to it and answers only the engine's own
-// requests, which a withheld press never makes: the view's handler is called directly.
-struct MenuRequest : HtmlView {
-  static void Send(HtmlView& view, QContextMenuEvent& event) {
-    (view.*&MenuRequest::contextMenuEvent)(&event);
-  }
-};
-
-void AskForMenu(HtmlView& view, const QPoint& global) {
-  QContextMenuEvent menu(QContextMenuEvent::Mouse, view.mapFromGlobal(global), global);
-  MenuRequest::Send(view, menu);
-}
-
-}  // namespace
 
 WbPopup::WbPopup() { qApp->installEventFilter(this); }
 
@@ -68,10 +52,10 @@ bool WbPopup::eventFilter(QObject* watched, QEvent* event) {
   // The release goes on unchanged; the view answers it with its menu. Until that answer, the
   // toolkit's own request that a release may raise is withheld like the press's.
   if (pressed_view_ && view == pressed_view_) {
-    QTimer::singleShot(0, this, [this, global] {
+    QTimer::singleShot(0, this, [this] {
       const QPointer<HtmlView> target = pressed_view_;
       pressed_view_ = nullptr;
-      if (target) AskForMenu(*target, global);
+      if (target) target->ShowPopupMenu();
     });
     return false;
   }

@@ -257,9 +257,13 @@ bool HtmlView::FocusIsInside() const {
   return focused != nullptr && (focused == this || isAncestorOf(focused));
 }
 
+void HtmlView::ShowPopupMenu() {
+  if (popup_menu_) popup_menu_->popup(QCursor::pos());
+}
+
 void HtmlView::contextMenuEvent(QContextMenuEvent* event) {
   // Every menu request of the page ends here; the engine's own menu is never built.
-  if (popup_menu_) popup_menu_->popup(QCursor::pos());
+  ShowPopupMenu();
   event->accept();
 }
 

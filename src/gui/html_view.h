@@ -24,6 +24,8 @@ class HtmlView : public QWebEngineView, public PageView {
 
   // The menu shown, at the mouse cursor, instead of every context menu of the page.
   void SetPopupMenu(QMenu* menu);
+  // Pops that menu up at the mouse cursor, as any menu request of the page does.
+  void ShowPopupMenu();
 
   void ShowHtml(std::u16string_view html) override;
   std::u16string GetSelectedText() override;
