@@ -1,5 +1,7 @@
 // The program entry of one edition, chosen by LEXMIRA_EDITION.
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 #include "app/edition.h"
 #include "app/input_hooks.h"
@@ -23,6 +25,12 @@ int main(int argc, char** argv) {
   QCoreApplication::setApplicationName(QStringLiteral("lexmira-") +
                                        QString::fromLatin1(edition.base_name.data(),
                                                            edition.base_name.size()));
+  // The toolkit's own texts (the edit field's menu, for one) in Russian, as the rest.
+  QTranslator toolkit_texts;
+  if (toolkit_texts.load(QStringLiteral("qtbase_ru"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QCoreApplication::installTranslator(&toolkit_texts);
+  }
   // Right-button presses over the article are guarded from before any window exists.
   lexmira::WbPopup popup;
   lexmira::TForm1 form(edition);
