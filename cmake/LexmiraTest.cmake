@@ -7,6 +7,7 @@ function(lexmira_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     LEXMIRA_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
   set(props LABELS "${ARG_LABELS}")

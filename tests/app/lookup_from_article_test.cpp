@@ -30,14 +30,14 @@
 #include "gui/word_grid.h"
 #include "lookup/lookup.h"
 #include "support/dictionary_fixture.h"
+#include "support/qt_support.h"
 
 namespace lexmira {
 namespace {
 
 using testing::FixtureEntry;
-
-// A generous bound on every wait for the engine, so that a slow machine does not fail.
-constexpr int kEngineWaitMs = 15000;
+using testing::RunJs;
+using testing::WaitUntil;
 
 const std::u16string kLong(131, u'я');
 
@@ -52,43 +52,6 @@ const std::vector<FixtureEntry> kEntries = {
     {u"ДОРОГА", u"ДОРОГА, -и, ж. Путь."},
     {u"КОТ", u"КОТ, -а, м. Зверь."},
 };
-
-// Runs the script in the page and returns its value; fails the test when no answer comes.
-QVariant RunJs(HtmlView& view, const QString& script) {
-  struct Answer {
-    QVariant value;
-    bool given = false;
-    QEventLoop loop;
-  };
-  // Shared, so that an answer after the time-out finds its state alive.
-  auto answer = std::make_shared<Answer>();
-  QTimer::singleShot(kEngineWaitMs, &answer->loop, &QEventLoop::quit);
-  view.page()->runJavaScript(script, QWebEngineScript::MainWorld, [answer](const QVariant& v) {
-    answer->value = v;
-    answer->given = true;
-    answer->loop.quit();
-  });
-  if (!answer->given) answer->loop.exec();
-  EXPECT_TRUE(answer->given) << "no answer to: " << script.toStdString();
-  return answer->value;
-}
-
-// Runs the event loop until the condition holds or the time is up. The loop sleeps only while
-// no event is due: QTest::qWait's fixed sleeps starve the engine, whose browser side runs on
-// this thread, and its selection would then come later than the look-up's tick.
-template <typename Condition>
-bool WaitUntil(Condition condition, int bound_ms = kEngineWaitMs) {
-  if (condition()) return true;
-  QEventLoop loop;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-    if (condition()) loop.quit();
-  });
-  QTimer::singleShot(bound_ms, &loop, &QEventLoop::quit);
-  poll.start(5);
-  loop.exec();
-  return condition();
-}
 
 // Lets the events of the given span run, the engine's included.
 void Pump(int ms) {

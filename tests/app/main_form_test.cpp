@@ -24,9 +24,12 @@
 #include "platform/text_file.h"
 #include "platform/unicode.h"
 #include "support/dictionary_fixture.h"
+#include "support/qt_support.h"
 
 namespace lexmira {
 namespace {
+
+using testing::TypeText;
 
 using testing::FixtureEntry;
 
@@ -43,15 +46,6 @@ std::vector<LetterRange> Ranges() {
   return r;
 }
 
-// Types text as the keyboard would, one character per key event (QTest's key clicks are ASCII only).
-void TypeText(QWidget* widget, const QString& text) {
-  for (QChar c : text) {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(widget, &release);
-  }
-}
 
 class MainFormTest : public ::testing::Test {
  protected:

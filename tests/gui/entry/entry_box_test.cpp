@@ -15,23 +15,14 @@
 
 #include "gui/qt_text.h"
 #include "gui/word_grid.h"
+#include "support/qt_support.h"
 
 namespace lexmira {
 namespace {
 
-// Types text as the keyboard would, one character per key event (QTest's key clicks are
-// ASCII only).
-void TypeText(QWidget* widget, const QString& text) {
-  for (QChar c : text) {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(widget, &release);
-  }
-}
+using testing::TypeText;
 
-// The entry box above a word list, the list move wired as the main window wires it. The box
-// holds history items, so that its own stepping through them would show in its text.
+
 class EntryBoxTest : public ::testing::Test {
  protected:
   void SetUp() override {
