@@ -140,7 +140,7 @@ TEST_F(MainFormTest, FullListFetchesPositionOneFirst) {
   Write();
   // A trailing space makes position 1's value invalid: start-up stops on it, never on 0.
   std::u16string index = DecodeText(ReadFileBytes("tarvel/tarvel.ogl"));
-  index.replace(index.find(u"\r\n", index.find(u"ДОРОГА")), 0, u" ");
+  index.insert(index.find(u"\r\n", index.find(u"ДОРОГА")), u" ");
   testing::WriteBytes("tarvel/tarvel.ogl", "\xEF\xBB\xBF" + Utf16ToUtf8(index));
   auto form = Start();
   ASSERT_EQ(reports_.size(), 1u);
