@@ -140,7 +140,8 @@ TEST_F(MainFormTest, FullListFetchesPositionOneFirst) {
   Write();
   // A trailing space makes position 1's value invalid: start-up stops on it, never on 0.
   std::u16string index = DecodeText(ReadFileBytes("tarvel/tarvel.ogl"));
-  index.insert(index.find(u"\r\n", index.find(u"ДОРОГА")), u" ");
+  const std::size_t end = index.find(u"\r\n", index.find(u"ДОРОГА"));
+  index = index.substr(0, end) + u' ' + index.substr(end);
   testing::WriteBytes("tarvel/tarvel.ogl", "\xEF\xBB\xBF" + Utf16ToUtf8(index));
   auto form = Start();
   ASSERT_EQ(reports_.size(), 1u);
