@@ -9,7 +9,7 @@ function(lexmira_add_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
-    LEXMIRA_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
+    LEXMIRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   set(props LABELS "${ARG_LABELS}")
   if(ARG_ENV)
     list(APPEND props ENVIRONMENT "${ARG_ENV}")

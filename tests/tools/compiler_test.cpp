@@ -395,13 +395,10 @@ TEST(CompilerTest, SampleDictionariesCompileWithOnlyHomonymWarnings) {
       {"mirnel", {.encoding = IndexEncoding::kAnsi, .ranges = RangeMode::kRanges}},
       {"lommer", {.encoding = IndexEncoding::kUtf8, .ranges = RangeMode::kNone}},
   };
-  int compiled_samples = 0;
   for (const Sample& s : samples) {
-    const std::filesystem::path path = std::filesystem::path(LEXMIRA_TEST_DATA) / ".." / ".." /
-                                       "data" / (std::string(s.name) + ".txt");
-    if (!std::filesystem::exists(path)) continue;
+    const std::filesystem::path path =
+        std::filesystem::path(LEXMIRA_SOURCE_DIR) / "data" / (std::string(s.name) + ".txt");
     SCOPED_TRACE(s.name);
-    ++compiled_samples;
     CompiledDictionary compiled;
     ASSERT_NO_THROW(compiled = Compile(ReadFileBytes(path), s.name, s.options));
     for (const Warning& w : compiled.warnings) {
@@ -424,7 +421,6 @@ TEST(CompilerTest, SampleDictionariesCompileWithOnlyHomonymWarnings) {
     }
     dictionary.CloseStore();
   }
-  if (compiled_samples == 0) GTEST_SKIP() << "no sample dictionary written yet";
 }
 
 }  // namespace
