@@ -27,6 +27,10 @@
 #include "platform/unicode.h"
 #include "view/page.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace lexmira {
 
 namespace {
@@ -206,6 +210,10 @@ void TForm1::FormShow() {
   dictionary_.OpenStore();
   BringUpFirstArticle();
   InstallMouseHook();
+#ifdef _WIN32
+  // Typing starts in the Russian layout; off Windows there is no portable equivalent.
+  LoadKeyboardLayoutW(L"00000419", KLF_ACTIVATE);
+#endif
   form_ready_ = true;
 }
 
