@@ -6,6 +6,7 @@
 
 #include "bench/bench_dictionary.h"
 #include "bench/null_view.h"
+#include "bench/window_keystrokes.h"
 #include "lookup/lookup.h"
 #include "lookup/search_key.h"
 #include "lookup/word_list.h"
@@ -50,18 +51,8 @@ BENCHMARK(BM_FullListTyping)->Unit(benchmark::kMicrosecond);
 
 // Window mode: the key's letter range only, then the window of up to 800 rows is rebuilt.
 void BM_WindowKeystroke(benchmark::State& state) {
-  const BenchIndex& b = SharedIndex();
   FakeGrid grid;
-  WordList list(grid, b.index);
-  list.SetSelectHandler([](std::int32_t row) { benchmark::DoNotOptimize(row); });
-  list.ShowWindowAt(0);
-  const std::vector<std::u16string> keys = Keystrokes(MiddleOfLargestRange());
-  std::size_t k = 0;
-  for (auto _ : state) {
-    const std::optional<std::int32_t> match = FindFirstMatch(b.index, &b.ranges, keys[k]);
-    if (match) list.ShowWindowAt(*match);
-    if (++k == keys.size()) k = 0;
-  }
+  RunWindowKeystrokes(state, grid, [] {});
 }
 BENCHMARK(BM_WindowKeystroke)->Unit(benchmark::kMicrosecond);
 

@@ -8,6 +8,7 @@
 
 #include "bench/bench_dictionary.h"
 #include "bench/null_view.h"
+#include "bench/window_keystrokes.h"
 #include "gui/word_grid.h"
 #include "lookup/lookup.h"
 #include "lookup/search_key.h"
@@ -50,20 +51,11 @@ BENCHMARK(BM_QtFillAllWords)->ArgName("paint")->Arg(0)->Arg(1)->Unit(benchmark::
 
 // Window mode: the key's letter-range lookup and a rebuild of up to 800 rows per keystroke.
 void BM_QtWindowKeystroke(benchmark::State& state) {
-  const BenchIndex& b = SharedIndex();
   WordGrid grid;
   ShowAtDesignSize(grid);
-  WordList list(grid, b.index);
-  list.SetSelectHandler([](std::int32_t row) { benchmark::DoNotOptimize(row); });
-  list.ShowWindowAt(0);
-  const std::vector<std::u16string> keys = Keystrokes(MiddleOfLargestRange());
-  std::size_t k = 0;
-  for (auto _ : state) {
-    const std::optional<std::int32_t> match = FindFirstMatch(b.index, &b.ranges, keys[k]);
-    if (match) list.ShowWindowAt(*match);
+  RunWindowKeystrokes(state, grid, [&] {
     if (WithPaint(state)) QApplication::processEvents();
-    if (++k == keys.size()) k = 0;
-  }
+  });
   state.counters["rows"] = grid.RowCount();
 }
 BENCHMARK(BM_QtWindowKeystroke)->ArgName("paint")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
