@@ -226,7 +226,11 @@ void WordGrid::mousePressEvent(QMouseEvent* event) {
   if (row >= 0) UserMoveTo(row, true);
 }
 
-void WordGrid::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
+void WordGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+  // The second press of a double-click selects nothing anew: the first press did.
+  event->accept();
+  if (event->button() == Qt::LeftButton) dragging_ = true;
+}
 
 void WordGrid::mouseMoveEvent(QMouseEvent* event) {
   event->accept();

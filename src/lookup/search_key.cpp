@@ -60,8 +60,8 @@ int RangeEntry(std::u16string_view key) {
   const char16_t c = key[p];
   char16_t folded = c;
   FoldAccent(folded);
-  if (IsLatinUpper(folded)) return 1 + (folded - u'A');
-  if (IsCyrUpper(key.substr(p, 1))) return 27 + (c - u'\u0410');
+  if (IsLatinUpper(folded)) return LetterEntry(folded);
+  if (IsCyrUpper(key.substr(p, 1))) return LetterEntry(c);
   return 0;
 }
 

@@ -97,6 +97,8 @@ void WordList::ShowWindowAt(std::int32_t a) {
 
   // The grid raises no event for the current row: step away silently and come back attached.
   if (grid_.Row() == grid_.RowCount() - 1) {
+    // The temporary row goes on every path. When the selection fails, the target row is then
+    // current without its article, rather than leaving an empty row that names no headword.
     grid_.SetRowCount(grid_.RowCount() + 1);
     struct RemoveTemporaryRow {
       Grid& grid;

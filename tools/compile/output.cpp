@@ -1,7 +1,7 @@
 #include "tools/compile/output.h"
 
 #include <cerrno>
-#include <cstdio>
+#include <fstream>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -15,14 +15,16 @@ namespace fs = std::filesystem;
 namespace {
 
 void WriteWhole(const fs::path& path, const std::string& bytes) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) throw CannotCreateFileError(path, errno);
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const int write_error = errno;
-  if (std::fclose(file) != 0 || !written) {
+  errno = 0;
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  if (!file) throw CannotCreateFileError(path, errno ? errno : EACCES);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  file.close();
+  if (!file) {
+    const int error = errno ? errno : EIO;
     std::error_code ignored;
     fs::remove(path, ignored);
-    throw CannotCreateFileError(path, written ? errno : write_error);
+    throw CannotCreateFileError(path, error);
   }
 }
 
@@ -58,6 +60,13 @@ void WriteDictionary(const CompiledDictionary& dictionary, const fs::path& dic_d
                         fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
       }
     }
+    // An old range table beside a new index would switch the viewer to wrong ranges: it goes
+    // before any new file takes its place.
+    if (!dictionary.dvc) {
+      const fs::path stale = dic_dir / (name + ".dvc");
+      fs::remove(stale, ec);
+      if (ec) throw CannotCreateFileError(stale, ec.value());
+    }
     for (std::size_t i = 0; i < files.size(); ++i) fs::rename(temporaries[i], files[i].first);
   } catch (const fs::filesystem_error& error) {
     for (const fs::path& temporary : temporaries) fs::remove(temporary, ec);
@@ -65,11 +74,6 @@ void WriteDictionary(const CompiledDictionary& dictionary, const fs::path& dic_d
   } catch (const Exception&) {
     for (const fs::path& temporary : temporaries) fs::remove(temporary, ec);
     throw;
-  }
-  if (!dictionary.dvc) {
-    const fs::path stale = dic_dir / (name + ".dvc");
-    fs::remove(stale, ec);
-    if (ec) throw CannotCreateFileError(stale, ec.value());
   }
 }
 

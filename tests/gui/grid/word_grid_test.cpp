@@ -128,6 +128,15 @@ TEST_F(WordGridTest, PressRaisesEventBeforeTheMoveEvenOnTheCurrentRow) {
   EXPECT_TRUE(grid_->hasFocus());
 }
 
+TEST_F(WordGridTest, DoubleClickSelectsTheRowOnce) {
+  Press(3);
+  Release(3);
+  Mouse(QEvent::MouseButtonDblClick, RowCentre(3), Qt::LeftButton, Qt::LeftButton);
+  Release(3);
+  EXPECT_EQ(seen_, (std::vector<Seen>{{3, 0}}));
+  EXPECT_EQ(grid_->Row(), 3);
+}
+
 TEST_F(WordGridTest, PressBelowTheLastRowSelectsNothing) {
   grid_->SetRowCount(4);
   Mouse(QEvent::MouseButtonPress, QPoint(20, 300), Qt::LeftButton, Qt::LeftButton);
