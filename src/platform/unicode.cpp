@@ -170,6 +170,13 @@ std::u16string LowerCase(std::u16string_view text) {
 }
 
 bool SameText(std::u16string_view a, std::u16string_view b) {
+#ifdef _WIN32
+  // The user's locale decides there, as the platform's caseless comparison does.
+  return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE,
+                        reinterpret_cast<const wchar_t*>(a.data()), static_cast<int>(a.size()),
+                        reinterpret_cast<const wchar_t*>(b.data()),
+                        static_cast<int>(b.size())) == CSTR_EQUAL;
+#endif
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (a[i] != b[i] && UpperChar(a[i]) != UpperChar(b[i]) && LowerChar(a[i]) != LowerChar(b[i]))

@@ -17,7 +17,8 @@ char16_t LowerChar(char16_t c);
 std::u16string UpperCase(std::u16string_view text);
 std::u16string LowerCase(std::u16string_view text);
 
-// Equal ignoring case: same length, and each pair of code units equal after simple mapping.
+// Equal ignoring case: same length, and each pair of code units equal after simple mapping
+// (on Windows, the user's locale's caseless comparison).
 bool SameText(std::u16string_view a, std::u16string_view b);
 
 // Removes leading and trailing characters of code U+0020 or lower.
