@@ -176,13 +176,14 @@ bool SameText(std::u16string_view a, std::u16string_view b) {
                         reinterpret_cast<const wchar_t*>(a.data()), static_cast<int>(a.size()),
                         reinterpret_cast<const wchar_t*>(b.data()),
                         static_cast<int>(b.size())) == CSTR_EQUAL;
-#endif
+#else
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (a[i] != b[i] && UpperChar(a[i]) != UpperChar(b[i]) && LowerChar(a[i]) != LowerChar(b[i]))
       return false;
   }
   return true;
+#endif
 }
 
 std::u16string Trim(std::u16string_view text) {
