@@ -23,7 +23,12 @@ TComboBox::TComboBox(QWidget* parent) : QComboBox(parent) {
   setCompleter(nullptr);
   setMaxVisibleItems(25);
   setDuplicatesEnabled(true);
+  // The box's own reaction to the end of an edit (focus out, Return) selects the item that
+  // equals the text and reports it as picked: only a real pick is one.
+  QObject::disconnect(lineEdit(), &QLineEdit::editingFinished, this, nullptr);
   lineEdit()->installEventFilter(this);
+  // While the drop-down is open its list holds the keyboard: the box's key rules apply there too.
+  view()->installEventFilter(this);
   connect(lineEdit(), &QLineEdit::textEdited, this, &TComboBox::OnUserEdit);
   connect(this, &QComboBox::textActivated, this, [this](const QString&) {
     if (on_change_) RunGuarded(on_change_);
@@ -75,6 +80,17 @@ bool TComboBox::event(QEvent* event) {
 
 bool TComboBox::eventFilter(QObject* watched, QEvent* event) {
   if (watched == lineEdit() && KeyEventTaken(event)) return true;
+  if (watched == view() && KeyEventTaken(event)) return true;
+  if (watched == view() && event->type() == QEvent::KeyPress) {
+    // Typing goes on into the edit field; Return, Escape and the like stay the list's.
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (!key->text().isEmpty() && key->text().front().isPrint()) {
+      QKeyEvent typed(QEvent::KeyPress, key->key(), key->modifiers(), key->text(),
+                      key->isAutoRepeat(), static_cast<ushort>(key->count()));
+      lineEdit()->event(&typed);
+      return true;
+    }
+  }
   return QComboBox::eventFilter(watched, event);
 }
 

@@ -204,6 +204,37 @@ TEST_F(EntryBoxTest, PickingAnItemPutsItIntoTheBoxAndRaisesTheChange) {
   EXPECT_EQ(box_->Items(), (std::vector<std::u16string>{u"первый", u"второй", u"третий"}));
 }
 
+TEST_F(EntryBoxTest, TextEqualToAnItemIsNoPickWhenTheEditEnds) {
+  box_->SetText(u"второй");  // as the look-up from the article sets it
+  SendKey(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  grid_->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return grid_->hasFocus(); }));
+  box_->setFocus();
+  TypeText(box_->lineEdit(), QStringLiteral("й"));  // a user edit: "второйй"
+  box_->SetText(u"третий");
+  grid_->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return grid_->hasFocus(); }));
+  EXPECT_EQ(changes_, std::vector<std::u16string>{u"второйй"});
+  EXPECT_EQ(box_->Text(), u"третий");
+}
+
+TEST_F(EntryBoxTest, KeyRulesHoldWhileTheDropDownIsOpen) {
+  box_->SetText(u"");
+  box_->showPopup();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return PopupShown(); }));
+  const QModelIndex highlighted = box_->view()->currentIndex();
+  SendKey(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+  SendKey(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
+  EXPECT_EQ(grid_->Row(), 1);  // the list moves, not the drop-down's highlight
+  EXPECT_EQ(box_->view()->currentIndex(), highlighted);
+  SendKey(QEvent::KeyPress, Qt::Key_D, Qt::NoModifier, false, QStringLiteral("д"));
+  EXPECT_EQ(box_->Text(), u"д");  // typing goes on into the edit field
+  EXPECT_EQ(changes_, std::vector<std::u16string>{u"д"});
+  SendKey(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+  EXPECT_EQ(keys_down_.back(), Qt::Key_Shift);
+  box_->hidePopup();
+}
+
 TEST_F(EntryBoxTest, ShowsTwentyFiveRowsWithoutCompletion) {
   EXPECT_EQ(box_->maxVisibleItems(), 25);
   EXPECT_TRUE(box_->isEditable());
