@@ -1,5 +1,6 @@
 #include "app/input_hooks.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
@@ -86,10 +87,26 @@ bool WheelRouter::eventFilter(QObject* watched, QEvent* event) {
   auto* widget = static_cast<QWidget*>(watched);
   if (widget->window() != &form_) return false;
   auto* wheel = static_cast<QWheelEvent*>(event);
-  if (form_.InArticleArea(wheel->globalPosition().toPoint())) return false;
-  if (!form_.EntryHasFocus()) return false;
-  const int delta = wheel->angleDelta().y();
-  RunGuarded([&] { MoveListRow(*form_.StringGrid1, WheelMove(delta)); });
+  const QPointF global = wheel->globalPosition();
+  if (form_.InArticleArea(global.toPoint())) return false;
+  if (form_.EntryHasFocus()) {
+    const int delta = wheel->angleDelta().y();
+    RunGuarded([&] { MoveListRow(*form_.StringGrid1, WheelMove(delta)); });
+    return true;
+  }
+  // The turn belongs to the focused control, wherever the pointer is.
+  QWidget* focus = QApplication::focusWidget();
+  if (focus == nullptr || focus->window() != &form_ || focus == widget ||
+      focus->isAncestorOf(widget)) {
+    return false;
+  }
+  // A scroll area takes its turns through its viewport.
+  QWidget* target = focus;
+  if (auto* area = qobject_cast<QAbstractScrollArea*>(focus)) target = area->viewport();
+  QWheelEvent routed(target->mapFromGlobal(global), global, wheel->pixelDelta(),
+                     wheel->angleDelta(), wheel->buttons(), wheel->modifiers(), wheel->phase(),
+                     wheel->inverted(), wheel->source());
+  QApplication::sendEvent(target, &routed);
   return true;
 }
 

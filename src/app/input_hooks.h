@@ -40,8 +40,8 @@ class MouseHook : public QObject {
   TForm1& form_;
 };
 
-// A wheel turn goes to the focused entry box, which moves the word list one row per turn;
-// over the article the view takes it.
+// A wheel turn goes to the focused control: the entry box moves the word list one row per
+// turn; over the article the view takes it.
 class WheelRouter : public QObject {
  public:
   explicit WheelRouter(TForm1& form);

@@ -31,6 +31,10 @@
 #include <windows.h>
 #endif
 
+// The icons live in this static library; naming its resources keeps the linker from dropping
+// them.
+static void InitAppResources() { Q_INIT_RESOURCE(resources); }
+
 namespace lexmira {
 
 namespace {
@@ -50,6 +54,7 @@ QFont PixelFont(const char* family, int pixels) {
 
 TForm1::TForm1(const Edition& edition, QWidget* parent)
     : QWidget(parent), edition_(edition) {
+  InitAppResources();
   BuildControls();
   lookup_ = std::make_unique<Lookup>(dictionary_, *StringGrid1, *ComboBox1, *Emb);
   wheel_router_ = std::make_unique<WheelRouter>(*this);
@@ -155,7 +160,21 @@ void TForm1::BuildControls() {
 
 void TForm1::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  KeepMinimumOuterSize();
   LayoutControls();
+}
+
+void TForm1::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  KeepMinimumOuterSize();
+}
+
+// The minimum is for the outer window, frame included; the frame is known only once the
+// window manager has framed the window, so it is looked at again as the window moves.
+void TForm1::KeepMinimumOuterSize() {
+  const QSize frame = frameGeometry().size() - geometry().size();
+  const QSize minimum(std::max(0, 400 - frame.width()), std::max(0, 300 - frame.height()));
+  if (minimumSize() != minimum) setMinimumSize(minimum);
 }
 
 // The anchors: laid out by hand, so that the design sizes hold before the window is shown.
@@ -164,7 +183,7 @@ void TForm1::LayoutControls() {
   // Anchored to all four sides with margins of 8, 16, 3 and 7.
   BasePanel->setGeometry(8, 16, std::max(0, width() - 11), std::max(0, height() - 23));
   Splitter1->setGeometry(0, 0, BasePanel->width(), BasePanel->height());
-  Splitter1->refresh();
+  if (!isVisible()) Splitter1->refresh();  // a hidden splitter lays out only on request
   const int w = LeftPanel->width();
   ComboBox1->setGeometry(0, 0, std::max(0, w - 32), 23);
   SpeedButtonHelp->setGeometry(w - 25, 0, 23, 22);
@@ -177,9 +196,7 @@ void TForm1::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (!shown_) ComboBox1->setFocus(Qt::ActiveWindowFocusReason);  // active when the window opens
   shown_ = true;
-  // The minimum is for the outer window, frame included.
-  const QSize frame = frameGeometry().size() - geometry().size();
-  setMinimumSize(std::max(0, 400 - frame.width()), std::max(0, 300 - frame.height()));
+  KeepMinimumOuterSize();
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {

@@ -74,12 +74,14 @@ class TForm1 : public QWidget {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BuildControls();
   void LayoutControls();
+  void KeepMinimumOuterSize();
   void BringUpFirstArticle();
   void InstallMouseHook();
 

@@ -116,16 +116,18 @@ TEST_F(EntryWheelTest, WheelWithAnotherControlFocusedIsThatControlsOwn) {
   form_->ComboBox1->SetText(u"вход");
   form_->StringGrid1->setFocus();
   ASSERT_TRUE(QTest::qWaitFor([&] { return form_->StringGrid1->hasFocus(); }));
-  // Over the unfocused entry box nothing moves: neither the list nor the box's own items.
+  // Over the unfocused entry box the turns go to the focused list, by the list's own rule; the
+  // box's items never step.
   Turn(form_->ComboBox1->lineEdit(), -120);
   Turn(form_->ComboBox1, 120);
   Turn(form_->ComboBox1, -120);
-  EXPECT_EQ(form_->StringGrid1->Row(), 2);
-  EXPECT_EQ(form_->ComboBox1->Text(), u"вход");
-  EXPECT_EQ(form_->GetLookup().CurrentWord(), u"ВОЛК");
-  // Over the focused list the list scrolls by its own rule: a row per notch.
+  EXPECT_EQ(form_->StringGrid1->Row(), 3);
+  EXPECT_EQ(form_->GetLookup().CurrentWord(), u"ГОРА");
+  EXPECT_EQ(form_->ComboBox1->Items(), (std::vector<std::u16string>{u"дом", u"кот"}));
+  EXPECT_EQ(form_->ComboBox1->Text(), u"");  // the list's selection named another headword
+  // Over the focused list itself: a row per notch.
   Turn(form_->StringGrid1->viewport(), -240);
-  EXPECT_EQ(form_->StringGrid1->Row(), 4);
+  EXPECT_EQ(form_->StringGrid1->Row(), 5);
   EXPECT_TRUE(form_->StringGrid1->hasFocus());
 }
 

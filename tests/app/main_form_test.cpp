@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <QDesktopServices>
+#include <QImage>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -46,6 +48,8 @@ std::vector<LetterRange> Ranges() {
   return r;
 }
 
+
+QWidget* Splitter1Handle(TForm1& form) { return form.Splitter1->handle(1); }
 
 class MainFormTest : public ::testing::Test {
  protected:
@@ -231,8 +235,32 @@ TEST_F(MainFormTest, LayoutAtDesignSizeAndAfterAResize) {
   EXPECT_EQ(form->RightPanel->width(), 1000 - 11 - 233 - 3);
   form->resize(100, 100);
   QTest::qWait(20);
-  EXPECT_GE(form->width(), 300);
-  EXPECT_GE(form->height(), 200);
+  EXPECT_EQ(form->frameGeometry().size(), QSize(400, 300));
+  EXPECT_EQ(form->LeftPanel->width(), 233);
+}
+
+TEST_F(MainFormTest, SplitterDragStopsWhereEitherSideWouldBeNarrowerThan150) {
+  Write();
+  auto form = Start();
+  QWidget* handle = Splitter1Handle(*form);
+  // Drags the handle to splitter position x with the left button held.
+  auto drag_to = [&](int x) {
+    const QPointF start(handle->width() / 2.0, handle->height() / 2.0);
+    const QPointF end(start.x() + x - handle->x(), start.y());
+    const auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButton button,
+                          Qt::MouseButtons buttons) {
+      QMouseEvent event(type, at, handle->mapToGlobal(at), button, buttons, Qt::NoModifier);
+      QApplication::sendEvent(handle, &event);
+    };
+    send(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, end, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, end, Qt::LeftButton, Qt::NoButton);
+  };
+  drag_to(40);
+  EXPECT_EQ(form->LeftPanel->width(), 150);
+  drag_to(700);
+  EXPECT_EQ(form->RightPanel->width(), 150);
+  EXPECT_EQ(form->StringGrid1->width(), form->LeftPanel->width());
 }
 
 TEST_F(MainFormTest, ShiftEmptiesTheEntryWithoutALookup) {
@@ -268,6 +296,54 @@ TEST_F(MainFormTest, MouseOverTheListGivesTheEntryTheFocusWithTheCaretAtTheEnd) 
   EXPECT_TRUE(form->EntryHasFocus());
   EXPECT_FALSE(form->ComboBox1->lineEdit()->hasSelectedText());
   EXPECT_EQ(form->ComboBox1->lineEdit()->cursorPosition(), 6);
+}
+
+TEST_F(MainFormTest, MouseEnteringTheFocusedEntryKeepsItsCaretAndSelection) {
+  Write();
+  auto form = Start();
+  form->activateWindow();
+  form->ComboBox1->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->EntryHasFocus(); }));
+  form->ComboBox1->SetText(u"дорога");
+  form->ComboBox1->lineEdit()->setSelection(1, 3);
+  form->ComboBox1MouseEnter();
+  EXPECT_EQ(form->ComboBox1->lineEdit()->selectedText(), QStringLiteral("оро"));
+}
+
+TEST_F(MainFormTest, HistoryThatCannotBeWrittenAtCloseIsToldOnceAndTheDataAreFreed) {
+  Write();
+  auto form = Start();
+  form->ComboBox1->InsertItem(0, u"ДОМ");
+  std::filesystem::remove("CFiles/history.trv");
+  std::filesystem::create_directory("CFiles/history.trv");  // nothing can replace a folder
+  form->close();
+  ASSERT_EQ(reports_.size(), 1u);
+  EXPECT_TRUE(reports_[0].startsWith(QStringLiteral("Cannot create file")));
+  EXPECT_EQ(form->GetDictionary().Index().Count(), 0);
+  EXPECT_FALSE(form->GetDictionary().Store().IsOpen());
+  EXPECT_TRUE(std::filesystem::is_directory("CFiles/history.trv"));
+}
+
+TEST(EditionTest, RecordsOfTheThreePrograms) {
+  struct Case {
+    const Edition& edition;
+    const char* base_name;
+    const char16_t* version;
+    int width;
+    bool silent;
+  };
+  const Case cases[] = {{kTarvel, "tarvel", u" 1.00 ", 216, true},
+                        {kMirnel, "mirnel", u" 1.00 ", 236, true},
+                        {kLommer, "lommer", u" 2.00 ", 132, false}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.edition.base_name, c.base_name);
+    EXPECT_TRUE(c.edition.about_title.ends_with(c.version)) << c.base_name;
+    EXPECT_EQ(c.edition.about_title_width, c.width);
+    EXPECT_EQ(c.edition.silent, c.silent);
+    EXPECT_FALSE(c.edition.caption.empty());
+    const QImage icon(QString::fromLatin1(c.edition.icon.data(), c.edition.icon.size()));
+    EXPECT_EQ(icon.size(), QSize(48, 48)) << c.base_name;
+  }
 }
 
 TEST_F(MainFormTest, MouseEnteringTheEntryBeforeStartUpFinishedDoesNothing) {
