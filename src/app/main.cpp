@@ -1,6 +1,7 @@
 // The program entry of one edition, chosen by LEXMIRA_EDITION.
 #include <QApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 #include "app/edition.h"
@@ -21,6 +22,8 @@
 int main(int argc, char** argv) {
   const lexmira::Edition& edition = lexmira::LEXMIRA_EDITION_RECORD;
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  // The viewer speaks Russian, the web engine's own pages (a link that fails, say) included.
+  QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
   lexmira::Application app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("lexmira-") +
                                        QString::fromLatin1(edition.base_name.data(),
