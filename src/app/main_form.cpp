@@ -291,8 +291,6 @@ void TForm1::StringGrid1MouseMove() {
   ComboBox1->SetCaretToEnd();
 }
 
-TAbout1* TForm1::LastAbout() const { return About1; }
-
 void TForm1::SpeedButtonHelpClick() {
   About1 = new TAbout1(edition_, this);
   About1->exec();

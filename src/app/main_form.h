@@ -56,7 +56,6 @@ class TForm1 : public QWidget {
 
   Dictionary& GetDictionary() { return dictionary_; }
   Lookup& GetLookup() { return *lookup_; }
-  TAbout1* LastAbout() const;
 
   QWidget* BasePanel = nullptr;
   QWidget* LeftPanel = nullptr;
