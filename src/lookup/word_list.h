@@ -33,7 +33,6 @@ class WordList {
   std::int32_t WindowTarget() const { return window_target_; }
   std::int32_t WindowTargetRow() const { return window_target_row_; }
 
-
  private:
   // Moves down rows below the current one, then up above it, and back: both ends come into view.
   void SweepRows(std::int32_t up, std::int32_t down);
