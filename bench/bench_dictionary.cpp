@@ -1,6 +1,5 @@
 #include "bench/bench_dictionary.h"
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -124,19 +123,6 @@ void WriteBenchDictionary(const std::filesystem::path& root, const std::string& 
     }
     WriteFile(dir / (name + ".dvc"), dvc);
   }
-}
-
-TempFolder::TempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "lexmira-bench-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr)
-    throw std::filesystem::filesystem_error("cannot create a temporary folder",
-                                            std::make_error_code(std::errc::io_error));
-  path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
 }
 
 }  // namespace lexmira::bench

@@ -9,6 +9,7 @@
 
 #include "store/dic_index.h"
 #include "store/letter_ranges.h"
+#include "support/temp_folder.h"
 
 namespace lexmira::bench {
 
@@ -36,17 +37,7 @@ void WriteBenchDictionary(const std::filesystem::path& root, const std::string& 
                           const std::vector<std::u16string>& headwords, bool with_ranges);
 
 // A fresh temporary folder, removed with everything in it when the object goes.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using TempFolder = test_files::TempFolder;
 
 }  // namespace lexmira::bench
 

@@ -85,11 +85,11 @@ TEST_F(MainFormTest, MissingRequiredFileShowsOneMessageAndCreatesNothing) {
   };
   const Case cases[] = {
       {"another working directory", [] {}},
-      {"index only", [] { testing::WriteBytes("tarvel/tarvel.ogl", "\xEF\xBB\xBF"); }},
-      {"articles only", [] { testing::WriteBytes("tarvel/tarvel.uvs", "\xFF\xFE"); }},
+      {"index only", [] { testing::WriteFile("tarvel/tarvel.ogl", "\xEF\xBB\xBF"); }},
+      {"articles only", [] { testing::WriteFile("tarvel/tarvel.uvs", "\xFF\xFE"); }},
       {"index is a folder",
        [] {
-         testing::WriteBytes("tarvel/tarvel.uvs", "\xFF\xFE");
+         testing::WriteFile("tarvel/tarvel.uvs", "\xFF\xFE");
          std::filesystem::create_directories("tarvel/tarvel.ogl");
        }},
       {"another edition's data", [this] {
@@ -110,7 +110,7 @@ TEST_F(MainFormTest, MissingRequiredFileShowsOneMessageAndCreatesNothing) {
 }
 
 TEST_F(MainFormTest, ShortRangeFileEndsStartUpBeforeTheFilesAreTested) {
-  testing::WriteBytes("tarvel/tarvel.dvc", std::string(471, '\0'));
+  testing::WriteFile("tarvel/tarvel.dvc", std::string(471, '\0'));
   auto form = Start();
   EXPECT_FALSE(form->TerminationRequested());
   EXPECT_EQ(reports_, std::vector<QString>{QStringLiteral("Read beyond end of file.")});
@@ -121,7 +121,7 @@ TEST_F(MainFormTest, ShortRangeFileEndsStartUpBeforeTheFilesAreTested) {
 TEST_F(MainFormTest, LongerRangeFileIsReadAsFarAsItsRecord) {
   Write(kEntries, true);
   std::string dvc = ReadFileBytes("tarvel/tarvel.dvc") + "x";
-  testing::WriteBytes("tarvel/tarvel.dvc", dvc);
+  testing::WriteFile("tarvel/tarvel.dvc", dvc);
   auto form = Start();
   EXPECT_TRUE(reports_.empty());
   EXPECT_TRUE(form->FormReady());
@@ -146,7 +146,7 @@ TEST_F(MainFormTest, FullListFetchesPositionOneFirst) {
   std::u16string index = DecodeText(ReadFileBytes("tarvel/tarvel.ogl"));
   const std::size_t end = index.find(u"\r\n", index.find(u"ДОРОГА"));
   index = index.substr(0, end) + u' ' + index.substr(end);
-  testing::WriteBytes("tarvel/tarvel.ogl", "\xEF\xBB\xBF" + Utf16ToUtf8(index));
+  testing::WriteFile("tarvel/tarvel.ogl", "\xEF\xBB\xBF" + Utf16ToUtf8(index));
   auto form = Start();
   ASSERT_EQ(reports_.size(), 1u);
   EXPECT_TRUE(reports_[0].endsWith(QStringLiteral("' is not a valid integer value.")));
@@ -180,7 +180,7 @@ TEST_F(MainFormTest, WindowModeStartsAtPositionZero) {
 
 TEST_F(MainFormTest, UnwritableHistoryIsReportedAndTheViewerStillWorks) {
   Write();
-  testing::WriteBytes("CFiles", "not a folder");
+  testing::WriteFile("CFiles", "not a folder");
   auto form = Start();
   ASSERT_EQ(reports_.size(), 1u);
   EXPECT_TRUE(reports_[0].startsWith(QStringLiteral("Cannot create file")));
@@ -204,7 +204,7 @@ TEST_F(MainFormTest, ReadOnlyWorkingDirectory) {
 
 TEST_F(MainFormTest, CloseWritesTheHistoryAndFreesTheData) {
   Write();
-  testing::WriteBytes("CFiles/history.trv", "\xEF\xBB\xBF" "кот\r\n");
+  testing::WriteFile("CFiles/history.trv", "\xEF\xBB\xBF" "кот\r\n");
   auto form = Start();
   EXPECT_EQ(form->ComboBox1->Items(), std::vector<std::u16string>{u"кот"});
   form->ComboBox1->InsertItem(0, u"ДОМ");

@@ -97,7 +97,7 @@ TEST_F(HistoryFileTest, ReadsEveryFormItems) {
       {"upper case shown lower", "\xC4\xCE\xCC", {u"дом"}},
   };
   for (const auto& c : cases) {
-    testing::WriteBytes("CFiles/history.trv", c.bytes);
+    testing::WriteFile("CFiles/history.trv", c.bytes);
     FakeEntry entry;
     LoadHistory(entry);
     EXPECT_EQ(entry.Items(), c.items) << c.name;
@@ -107,10 +107,10 @@ TEST_F(HistoryFileTest, ReadsEveryFormItems) {
 TEST_F(HistoryFileTest, BinaryAndHugeFilesLoadAsText) {
   std::string binary;
   for (int i = 0; i < 4096; ++i) binary += static_cast<char>((i * 37 + 11) % 256);
-  testing::WriteBytes("CFiles/history.trv", binary);
+  testing::WriteFile("CFiles/history.trv", binary);
   FakeEntry entry;
   EXPECT_NO_THROW(LoadHistory(entry));
-  testing::WriteBytes("CFiles/history.trv", std::string(10 * 1024 * 1024, 'a'));
+  testing::WriteFile("CFiles/history.trv", std::string(10 * 1024 * 1024, 'a'));
   LoadHistory(entry);
   ASSERT_EQ(entry.ItemCount(), 1);
   EXPECT_EQ(entry.Item(0).size(), 10u * 1024 * 1024);
@@ -131,7 +131,7 @@ TEST_F(HistoryFileTest, SavesUtf8WithAMarkAndReadsItBack) {
 
 TEST_F(HistoryFileTest, FailedSaveLeavesTheOldFile) {
   std::filesystem::create_directory("CFiles");
-  testing::WriteBytes("CFiles/history.trv", "old\r\n");
+  testing::WriteFile("CFiles/history.trv", "old\r\n");
   FakeEntry entry;
   entry.SetItems({u"new"});
   if (geteuid() != 0) {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "tests/platform/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace lexmira {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "tests/platform/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace lexmira {
 namespace {

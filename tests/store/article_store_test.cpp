@@ -11,7 +11,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "store/dic_index.h"
-#include "tests/platform/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace lexmira {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "platform/errors.h"
 #include "platform/unicode.h"
-#include "tests/platform/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace lexmira {
 namespace {

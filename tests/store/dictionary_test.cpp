@@ -6,7 +6,7 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
-#include "tests/platform/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace lexmira {
 namespace {

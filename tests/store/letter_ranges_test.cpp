@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/errors.h"
-#include "tests/platform/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace lexmira {
 namespace {

@@ -1,16 +1,13 @@
 // Small dictionaries on disk for tests, and a working directory of their own.
 #pragma once
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/unicode.h"
 #include "store/letter_ranges.h"
+#include "support/temp_folder.h"
 
 namespace lexmira::testing {
 
@@ -22,29 +19,14 @@ struct FixtureEntry {
 // A fresh temporary folder that is the working directory while the object lives.
 class TempWorkDir {
  public:
-  TempWorkDir() : previous_(std::filesystem::current_path()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lexmira-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-    std::filesystem::current_path(path_);
-  }
-  ~TempWorkDir() {
-    std::filesystem::current_path(previous_);
-    std::error_code ec;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ec);
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& Path() const { return path_; }
+  const std::filesystem::path& Path() const { return folder_.Path(); }
 
  private:
-  std::filesystem::path previous_;
-  std::filesystem::path path_;
+  test_files::TempFolder folder_;
+  test_files::WorkingDirectory working_{folder_.Path()};
 };
 
-inline void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
-  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using test_files::WriteFile;
 
 // Writes name/name.ogl (UTF-8 with a mark) and name/name.uvs; with ranges, name/name.dvc too.
 inline void WriteDictionary(const std::filesystem::path& root, const std::string& name,
@@ -53,16 +35,13 @@ inline void WriteDictionary(const std::filesystem::path& root, const std::string
   std::string uvs = "\xFF\xFE";
   std::string ogl = "\xEF\xBB\xBF";
   for (const auto& e : entries) {
-    for (char16_t c : e.article) {
-      uvs += static_cast<char>(c & 0xFF);
-      uvs += static_cast<char>(c >> 8);
-    }
+    uvs += test_files::Utf16Le(e.article);
     ogl += Utf16ToUtf8(e.headword) + "\xE2\x80\xB0" + std::to_string(uvs.size()) + "\r\n";
     uvs += std::string(2, '\0');
   }
   const std::filesystem::path dir = root / name;
-  WriteBytes(dir / (name + ".ogl"), ogl);
-  WriteBytes(dir / (name + ".uvs"), uvs);
+  WriteFile(dir / (name + ".ogl"), ogl);
+  WriteFile(dir / (name + ".uvs"), uvs);
   if (ranges) {
     std::string dvc;
     for (int e = 0; e < kLetterRangeCount; ++e) {
@@ -72,7 +51,7 @@ inline void WriteDictionary(const std::filesystem::path& root, const std::string
         for (int k = 0; k < 4; ++k) dvc += static_cast<char>((u >> (8 * k)) & 0xFF);
       }
     }
-    WriteBytes(dir / (name + ".dvc"), dvc);
+    WriteFile(dir / (name + ".dvc"), dvc);
   }
 }
 

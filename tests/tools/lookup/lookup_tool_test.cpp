@@ -21,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::FixtureEntry;
 using testing::TempWorkDir;
-using testing::WriteBytes;
+using testing::WriteFile;
 using testing::WriteDictionary;
 
 struct ToolRun {
@@ -45,7 +45,7 @@ std::string ReadAll(const fs::path& path) {
 
 // The real binary, in the current working directory, with the input from a file.
 ToolRun RunBinary(const std::string& arguments, const std::string& input) {
-  WriteBytes("stdin.txt", input);
+  WriteFile("stdin.txt", input);
   const std::string command = std::string("'") + LEXMIRA_LOOKUP_EXE + "' " + arguments +
                               " <stdin.txt >stdout.txt 2>stderr.txt";
   const int raw = std::system(command.c_str());
@@ -172,7 +172,7 @@ TEST_F(LookupToolTest, MissingRequiredFilesEndWithTheViewersMessage) {
   WriteDictionary(work_.Path() / "noindex", "ed", kEntries);
   fs::remove(work_.Path() / "noindex/ed/ed.ogl");
   fs::create_directories(work_.Path() / "dirindex/ed/ed.ogl");  // a folder is not a file
-  WriteBytes(work_.Path() / "dirindex/ed/ed.uvs", "\xFF\xFE");
+  WriteFile(work_.Path() / "dirindex/ed/ed.uvs", "\xFF\xFE");
   for (const std::string& folder :
        std::vector<std::string>{"absent", "noarticles/ed", "noindex/ed", "dirindex/ed", "/"}) {
     const ToolRun run = RunTool({folder, "дом"});
@@ -186,10 +186,10 @@ TEST_F(LookupToolTest, RangeTableIsReadAsTheViewerReadsIt) {
   const fs::path dvc = work_.Path() / "win/slovo/slovo.dvc";
   std::string record = ReadAll(dvc);
   ASSERT_EQ(record.size(), 472u);
-  WriteBytes(dvc, record + "x");  // longer: only the first 472 bytes count
+  WriteFile(dvc, record + "x");  // longer: only the first 472 bytes count
   EXPECT_EQ(RunTool({"win/slovo", "дом"}).out, "3\tДОМИК\n");
 
-  WriteBytes(dvc, record.substr(0, 471));
+  WriteFile(dvc, record.substr(0, 471));
   ToolRun run = RunTool({"win/slovo", "дом"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
@@ -202,13 +202,13 @@ TEST_F(LookupToolTest, RangeTableIsReadAsTheViewerReadsIt) {
 
 TEST_F(LookupToolTest, FailedFetchSkipsThatWordAndTheOthersGoOn) {
   // Position 1's value ends in a space: its article cannot be fetched, nor position 2's.
-  WriteBytes(work_.Path() / "bad/bad.ogl",
+  WriteFile(work_.Path() / "bad/bad.ogl",
              "\xEF\xBB\xBF"
              "АХ\xE2\x80\xB0"
              "6\nБЕГ\xE2\x80\xB0"
              "10 \nВОЗ\xE2\x80\xB0"
              "14\n");
-  WriteBytes(work_.Path() / "bad/bad.uvs", std::string("\xFF\xFE"
+  WriteFile(work_.Path() / "bad/bad.uvs", std::string("\xFF\xFE"
                                                        "a\0\0\0b\0\0\0c\0\0\0",
                                                        14));
   const ToolRun run = RunTool({"--article", "bad", "ах", "бег", "юг", "ах"});
