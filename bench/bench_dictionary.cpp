@@ -1,6 +1,5 @@
 #include "bench/bench_dictionary.h"
 
-
 #include <algorithm>
 #include <fstream>
 #include <set>
