@@ -24,9 +24,9 @@ QLabel* MakeLabel(QWidget* parent, const QString& text, int left, int top) {
 
 QIcon AboutIcon() {
   QIcon icon;
-  for (const char* file : {":/icons/about-16-16.png", ":/icons/about-48-256.png",
-                           ":/icons/about-32-256.png", ":/icons/about-16-256.png",
-                           ":/icons/about-16-32bit.png"}) {
+  for (const char* file :
+       {":/icons/about-16-16.png", ":/icons/about-48-256.png", ":/icons/about-32-256.png",
+        ":/icons/about-16-256.png", ":/icons/about-16-32bit.png"}) {
     icon.addFile(QString::fromLatin1(file));
   }
   return icon;
@@ -48,8 +48,8 @@ TAbout1::TAbout1(const Edition& edition, QWidget* parent)
   Label1 = MakeLabel(this, ToQString(edition.about_title), 8, 8);
   Label3 = MakeLabel(this, QStringLiteral("Бесплатная версия"), 8, 27);
   Label2 = MakeLabel(this, QStringLiteral("© Лексмира"), 189, 27);
-  Label4 = MakeLabel(this, QStringLiteral("Другие словари на сайте программы lexmira.example:"),
-                     8, 55);
+  Label4 =
+      MakeLabel(this, QStringLiteral("Другие словари на сайте программы lexmira.example:"), 8, 55);
   // The design is 280 wide; the site's name makes the last label longer, so the dialog grows
   // to show every label whole, the button staying centred.
   int width = 280;

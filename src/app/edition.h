@@ -7,12 +7,12 @@
 namespace lexmira {
 
 struct Edition {
-  std::string_view base_name;      // data folder and file stem
-  std::u16string_view caption;     // the main window's caption
-  std::u16string_view about_title; // short title, a blank, the version, a trailing blank
-  int about_title_width;           // design width of the About title's label
-  std::string_view icon;           // Qt resource path of the 48 x 48 icon
-  bool silent;                     // the article view shows no dialogs of its own
+  std::string_view base_name;       // data folder and file stem
+  std::u16string_view caption;      // the main window's caption
+  std::u16string_view about_title;  // short title, a blank, the version, a trailing blank
+  int about_title_width;            // design width of the About title's label
+  std::string_view icon;            // Qt resource path of the 48 x 48 icon
+  bool silent;                      // the article view shows no dialogs of its own
 };
 
 inline constexpr Edition kTarvel{

@@ -23,7 +23,6 @@ HtmlView* ArticleViewOf(QWidget* widget) {
   return nullptr;
 }
 
-
 WbPopup::WbPopup() { qApp->installEventFilter(this); }
 
 WbPopup::~WbPopup() { qApp->removeEventFilter(this); }

@@ -25,9 +25,9 @@ int main(int argc, char** argv) {
   // The viewer speaks Russian, the web engine's own pages (a link that fails, say) included.
   QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
   lexmira::Application app(argc, argv);
-  QCoreApplication::setApplicationName(QStringLiteral("lexmira-") +
-                                       QString::fromLatin1(edition.base_name.data(),
-                                                           edition.base_name.size()));
+  QCoreApplication::setApplicationName(
+      QStringLiteral("lexmira-") +
+      QString::fromLatin1(edition.base_name.data(), edition.base_name.size()));
   // The toolkit's own texts (the edit field's menu, for one) in Russian, as the rest.
   QTranslator toolkit_texts;
   if (toolkit_texts.load(QStringLiteral("qtbase_ru"),

@@ -52,8 +52,7 @@ QFont PixelFont(const char* family, int pixels) {
 
 }  // namespace
 
-TForm1::TForm1(const Edition& edition, QWidget* parent)
-    : QWidget(parent), edition_(edition) {
+TForm1::TForm1(const Edition& edition, QWidget* parent) : QWidget(parent), edition_(edition) {
   InitAppResources();
   BuildControls();
   lookup_ = std::make_unique<Lookup>(dictionary_, *StringGrid1, *ComboBox1, *Emb);
@@ -68,8 +67,8 @@ TForm1::~TForm1() {
 void TForm1::BuildControls() {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(ToQString(kDesignCaption));
-  setWindowIcon(QIcon(QString::fromLatin1(edition_.icon.data(),
-                                          static_cast<qsizetype>(edition_.icon.size()))));
+  setWindowIcon(QIcon(
+      QString::fromLatin1(edition_.icon.data(), static_cast<qsizetype>(edition_.icon.size()))));
   setFont(PixelFont("MS Sans Serif", 11));
   setMinimumSize(400, 300);
   move(183, 115);

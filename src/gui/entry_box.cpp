@@ -74,9 +74,7 @@ bool TComboBox::KeyEventTaken(QEvent* event) {
 
 // Key events reach either the box or its line edit, whichever holds the focus; a forwarded
 // event passes no filter, so each is seen once.
-bool TComboBox::event(QEvent* event) {
-  return KeyEventTaken(event) || QComboBox::event(event);
-}
+bool TComboBox::event(QEvent* event) { return KeyEventTaken(event) || QComboBox::event(event); }
 
 bool TComboBox::eventFilter(QObject* watched, QEvent* event) {
   if (watched == lineEdit() && KeyEventTaken(event)) return true;

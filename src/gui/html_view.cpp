@@ -55,8 +55,12 @@ QString JsStringLiteral(std::u16string_view text) {
       out += u'\\';
       out += QChar(c);
     } else if (c < 0x20 || c == 0x2028 || c == 0x2029 || high || low) {
-      const char16_t digits[] = {u'\\', u'u', char16_t(kHex[c >> 12]), char16_t(kHex[(c >> 8) & 15]),
-                                 char16_t(kHex[(c >> 4) & 15]), char16_t(kHex[c & 15])};
+      const char16_t digits[] = {u'\\',
+                                 u'u',
+                                 char16_t(kHex[c >> 12]),
+                                 char16_t(kHex[(c >> 8) & 15]),
+                                 char16_t(kHex[(c >> 4) & 15]),
+                                 char16_t(kHex[c & 15])};
       out += QStringView(digits, 6);
     } else {
       out += QChar(c);
@@ -98,10 +102,12 @@ class HtmlView::Page : public QWebEnginePage {
       return;
     QWidget* view = QWebEngineView::forPage(this);
     QWidget* owner = view ? view->window() : nullptr;
-    auto* box = new QMessageBox(
-        QMessageBox::Warning, QStringLiteral("Ошибка сценария"),
-        QStringLiteral("Сценарий страницы завершился с ошибкой:\n%1\nСтрока %2.").arg(message).arg(line),
-        QMessageBox::Ok, owner);
+    auto* box =
+        new QMessageBox(QMessageBox::Warning, QStringLiteral("Ошибка сценария"),
+                        QStringLiteral("Сценарий страницы завершился с ошибкой:\n%1\nСтрока %2.")
+                            .arg(message)
+                            .arg(line),
+                        QMessageBox::Ok, owner);
     // Not modal: the error may come while ShowHtml waits, and a nested loop here helps nobody.
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);

@@ -10,7 +10,10 @@
 namespace lexmira {
 
 Lookup::Lookup(Dictionary& dictionary, Grid& grid, EntryField& entry, PageView& view)
-    : dictionary_(dictionary), grid_(grid), entry_(entry), view_(view),
+    : dictionary_(dictionary),
+      grid_(grid),
+      entry_(entry),
+      view_(view),
       list_(grid, dictionary.Index()) {
   list_.SetSelectHandler([this](std::int32_t row) { StringGrid1SelectCell(row); });
 }

@@ -30,9 +30,8 @@ class DetachedHandler {
 };
 
 void FillRows(Grid& grid, const DicIndex& index, std::int32_t first_position, std::int32_t count) {
-  grid.SetCells(0, count, [&](std::int32_t row) {
-    return index.HeadwordUnchecked(first_position + row);
-  });
+  grid.SetCells(0, count,
+                [&](std::int32_t row) { return index.HeadwordUnchecked(first_position + row); });
 }
 
 }  // namespace

@@ -34,8 +34,7 @@ EFOpenError CannotOpenFileError(const std::filesystem::path& path, int error_num
 }
 
 EFCreateError CannotCreateFileError(const std::filesystem::path& path, int error_number) {
-  return EFCreateError("Cannot create file \"" + DisplayPath(path) + "\". " +
-                       Reason(error_number));
+  return EFCreateError("Cannot create file \"" + DisplayPath(path) + "\". " + Reason(error_number));
 }
 
 EInOutError InOutError(int error_number) {

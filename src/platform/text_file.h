@@ -37,9 +37,9 @@ std::vector<std::u16string> SplitLines(std::u16string_view text);
 // The lines of a text file (ReadFileBytes, DecodeText, SplitLines).
 std::vector<std::u16string> LoadLines(const std::filesystem::path& path);
 
-// Writes the lines as UTF-8 with a mark (no lines: an empty file), each ended by CR LF, replacing the file atomically: a
-// temporary file beside it is written, flushed and renamed over it, so a failure leaves the old
-// file as it was. Throws EFCreateError.
+// Writes the lines as UTF-8 with a mark (no lines: an empty file), each ended by CR LF, replacing
+// the file atomically: a temporary file beside it is written, flushed and renamed over it, so a
+// failure leaves the old file as it was. Throws EFCreateError.
 void SaveLinesAtomically(const std::filesystem::path& path,
                          const std::vector<std::u16string>& lines);
 

@@ -7,10 +7,10 @@
 
 namespace lexmira {
 
-std::u16string Utf8ToUtf16(std::string_view text);   // invalid bytes become U+FFFD
+std::u16string Utf8ToUtf16(std::string_view text);  // invalid bytes become U+FFFD
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool IsValidUtf8(std::string_view text);
-std::string Utf16ToUtf8(std::u16string_view text);    // lone surrogates become U+FFFD
+std::string Utf16ToUtf8(std::u16string_view text);  // lone surrogates become U+FFFD
 
 char16_t UpperChar(char16_t c);
 char16_t LowerChar(char16_t c);

@@ -7,9 +7,9 @@
 
 namespace lexmira {
 
-extern const std::u16string_view kHtmlHead;        // 920 characters, ends by opening the body
-extern const std::u16string_view kBlockOpening;    // "<div align="justify">"
-extern const std::u16string_view kHtmlTail;        // "</div></body> </html>"
+extern const std::u16string_view kHtmlHead;      // 920 characters, ends by opening the body
+extern const std::u16string_view kBlockOpening;  // "<div align="justify">"
+extern const std::u16string_view kHtmlTail;      // "</div></body> </html>"
 
 // HtmlHead, the block opening, the fragment and HtmlTail, with nothing between them.
 std::u16string ComposePage(std::u16string_view head, std::u16string_view fragment,

@@ -6,9 +6,9 @@
 #include <QDesktopServices>
 #include <QImage>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTest>
@@ -47,7 +47,6 @@ std::vector<LetterRange> Ranges() {
   r[LetterEntry(u'К')] = {2, 2};
   return r;
 }
-
 
 QWidget* Splitter1Handle(TForm1& form) { return form.Splitter1->handle(1); }
 
@@ -92,9 +91,8 @@ TEST_F(MainFormTest, MissingRequiredFileShowsOneMessageAndCreatesNothing) {
          testing::WriteFile("tarvel/tarvel.uvs", "\xFF\xFE");
          std::filesystem::create_directories("tarvel/tarvel.ogl");
        }},
-      {"another edition's data", [this] {
-         testing::WriteDictionary(dir_.Path(), "mirnel", kEntries);
-       }},
+      {"another edition's data",
+       [this] { testing::WriteDictionary(dir_.Path(), "mirnel", kEntries); }},
   };
   for (const auto& c : cases) {
     std::filesystem::remove_all("tarvel");
@@ -103,8 +101,7 @@ TEST_F(MainFormTest, MissingRequiredFileShowsOneMessageAndCreatesNothing) {
     c.make();
     auto form = Start(false);
     EXPECT_TRUE(form->TerminationRequested()) << c.name;
-    EXPECT_EQ(reports_, std::vector<QString>{QStringLiteral("Базы словаря не найдены")})
-        << c.name;
+    EXPECT_EQ(reports_, std::vector<QString>{QStringLiteral("Базы словаря не найдены")}) << c.name;
     EXPECT_FALSE(std::filesystem::exists("CFiles")) << c.name;
   }
 }
@@ -194,8 +191,8 @@ TEST_F(MainFormTest, UnwritableHistoryIsReportedAndTheViewerStillWorks) {
 TEST_F(MainFormTest, ReadOnlyWorkingDirectory) {
   if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
   Write();
-  std::filesystem::permissions(dir_.Path(), std::filesystem::perms::owner_read |
-                                                std::filesystem::perms::owner_exec);
+  std::filesystem::permissions(
+      dir_.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   auto form = Start();
   std::filesystem::permissions(dir_.Path(), std::filesystem::perms::owner_all);
   ASSERT_EQ(reports_.size(), 1u);
@@ -204,12 +201,16 @@ TEST_F(MainFormTest, ReadOnlyWorkingDirectory) {
 
 TEST_F(MainFormTest, CloseWritesTheHistoryAndFreesTheData) {
   Write();
-  testing::WriteFile("CFiles/history.trv", "\xEF\xBB\xBF" "кот\r\n");
+  testing::WriteFile("CFiles/history.trv",
+                     "\xEF\xBB\xBF"
+                     "кот\r\n");
   auto form = Start();
   EXPECT_EQ(form->ComboBox1->Items(), std::vector<std::u16string>{u"кот"});
   form->ComboBox1->InsertItem(0, u"ДОМ");
   form->close();
-  EXPECT_EQ(ReadFileBytes("CFiles/history.trv"), "\xEF\xBB\xBF" "дом\r\nкот\r\n");
+  EXPECT_EQ(ReadFileBytes("CFiles/history.trv"),
+            "\xEF\xBB\xBF"
+            "дом\r\nкот\r\n");
   EXPECT_EQ(form->GetDictionary().Index().Count(), 0);
   EXPECT_FALSE(form->GetDictionary().Store().IsOpen());
 }

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <csignal>
-
 #include <fstream>
 
 #include "entry/entry_keys.h"
@@ -52,8 +51,11 @@ TEST(HistoryTest, AddToHistoryCases) {
       {"24 stay 24", n24, u"НОВОЕ", n24_after, false},
       {"30 loaded keep 30", n30, u"НОВОЕ", n30_after, false},
       {"empty word", {u"кот"}, u"", {u"", u"кот"}, false},
-      {"only first duplicate removed", {u"дом", u"кот", u"дом"}, u"ДОМ",
-       {u"дом", u"кот", u"дом"}, true},
+      {"only first duplicate removed",
+       {u"дом", u"кот", u"дом"},
+       u"ДОМ",
+       {u"дом", u"кот", u"дом"},
+       true},
   };
   for (const auto& c : cases) {
     FakeEntry entry;
@@ -135,8 +137,8 @@ TEST_F(HistoryFileTest, FailedSaveLeavesTheOldFile) {
   FakeEntry entry;
   entry.SetItems({u"new"});
   if (geteuid() != 0) {
-    std::filesystem::permissions("CFiles", std::filesystem::perms::owner_read |
-                                               std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(
+        "CFiles", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     EXPECT_THROW(SaveHistory(entry), EFCreateError);
     std::filesystem::permissions("CFiles", std::filesystem::perms::owner_all);
     EXPECT_EQ(ReadFileBytes("CFiles/history.trv"), "old\r\n");
@@ -167,9 +169,9 @@ TEST(EntryKeysTest, OnlyCursorBlockKeyDownsWithoutAltMove) {
   const KeyCase cases[] = {
       {{true, true, false, false}, ListMove::kNext},
       {{false, true, false, false}, ListMove::kPrevious},
-      {{true, false, false, false}, ListMove::kNone},   // key-up
-      {{true, true, true, false}, ListMove::kNone},     // Alt+Down
-      {{false, true, false, true}, ListMove::kNone},    // keypad Up
+      {{true, false, false, false}, ListMove::kNone},  // key-up
+      {{true, true, true, false}, ListMove::kNone},    // Alt+Down
+      {{false, true, false, true}, ListMove::kNone},   // keypad Up
   };
   for (const auto& c : cases) EXPECT_EQ(ArrowKeyMove(c.key), c.move);
   EXPECT_EQ(WheelMove(-120), ListMove::kNext);

@@ -81,9 +81,8 @@ TEST_F(LookupTest, TypingSelectsTheFirstMatchAndKeepsTheEntryText) {
   EXPECT_EQ(entry_.Text(), u"дор");
   EXPECT_TRUE(entry_.CaretAtEnd());
   EXPECT_EQ(lookup_->ClearEntryOnSelect(), 1);
-  EXPECT_EQ(view_.pages.back(),
-            std::u16string(kHtmlHead) + u"<div align=\"justify\">" + LastArticle() +
-                u"</div></body> </html>");
+  EXPECT_EQ(view_.pages.back(), std::u16string(kHtmlHead) + u"<div align=\"justify\">" +
+                                    LastArticle() + u"</div></body> </html>");
 }
 
 TEST_F(LookupTest, UnsuccessfulLookupChangesNothing) {

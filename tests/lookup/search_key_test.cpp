@@ -28,21 +28,20 @@ TEST_P(SearchKeyTest, KeyAndRangeEntry) {
 
 INSTANTIATE_TEST_SUITE_P(
     WorkedExamplesAndEdges, SearchKeyTest,
-    ::testing::Values(
-        KeyCase{u" ёлка ", u"ЕЛКА", 32}, KeyCase{u"-ка", u"-КА", 37},
-        KeyCase{u"-", u"-", 0}, KeyCase{u"à la", u"À LA", 1},
-        KeyCase{u"'z", u"'Z", 26}, KeyCase{u"'ä", u"'Ä", 0},
-        KeyCase{u"Дом", u"ДОМ", 31}, KeyCase{u"ДОМ", u"ДОМ", 31},
-        KeyCase{u"\t\r\nдом\x01", u"ДОМ", 31}, KeyCase{u"д о м", u"Д О М", 31},
-        KeyCase{u"   ", u"", 0}, KeyCase{u"", u"", 0},
-        KeyCase{u"ё", u"Е", 32}, KeyCase{u"Ёж", u"ЕЖ", 32},
-        KeyCase{u"42", u"42", 0}, KeyCase{u"ä", u"Ä", 0},
-        KeyCase{u"ґанок", u"ҐАНОК", 0},          // Cyrillic outside А to Я
-        KeyCase{u"\u2019a", u"\u2019A", 0},      // typographic apostrophe is no apostrophe
-        KeyCase{u"é", u"É", 5}, KeyCase{u"ö", u"Ö", 15},
-        KeyCase{u"-à", u"-À", 0}, KeyCase{u"'à", u"'À", 0},  // second character not folded
-        KeyCase{u"-я", u"-Я", 58}, KeyCase{u"a", u"A", 1}, KeyCase{u"я", u"Я", 58},
-        KeyCase{u"--к", u"--К", 0}));
+    ::testing::Values(KeyCase{u" ёлка ", u"ЕЛКА", 32}, KeyCase{u"-ка", u"-КА", 37},
+                      KeyCase{u"-", u"-", 0}, KeyCase{u"à la", u"À LA", 1},
+                      KeyCase{u"'z", u"'Z", 26}, KeyCase{u"'ä", u"'Ä", 0},
+                      KeyCase{u"Дом", u"ДОМ", 31}, KeyCase{u"ДОМ", u"ДОМ", 31},
+                      KeyCase{u"\t\r\nдом\x01", u"ДОМ", 31}, KeyCase{u"д о м", u"Д О М", 31},
+                      KeyCase{u"   ", u"", 0}, KeyCase{u"", u"", 0}, KeyCase{u"ё", u"Е", 32},
+                      KeyCase{u"Ёж", u"ЕЖ", 32}, KeyCase{u"42", u"42", 0}, KeyCase{u"ä", u"Ä", 0},
+                      KeyCase{u"ґанок", u"ҐАНОК", 0},  // Cyrillic outside А to Я
+                      KeyCase{u"\u2019a", u"\u2019A",
+                              0},  // typographic apostrophe is no apostrophe
+                      KeyCase{u"é", u"É", 5}, KeyCase{u"ö", u"Ö", 15}, KeyCase{u"-à", u"-À", 0},
+                      KeyCase{u"'à", u"'À", 0},  // second character not folded
+                      KeyCase{u"-я", u"-Я", 58}, KeyCase{u"a", u"A", 1}, KeyCase{u"я", u"Я", 58},
+                      KeyCase{u"--к", u"--К", 0}));
 
 TEST(SearchKeyHelpersTest, ReplaceYoLeavesLowerCaseYo) {
   EXPECT_EQ(ReplaceYo(u"ЁЁё"), u"ЕЕё");

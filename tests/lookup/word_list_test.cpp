@@ -125,8 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(WindowCase{1000, 0, 400, 0}, WindowCase{1000, 400, 800, 400},
                       WindowCase{1000, 401, 800, 400}, WindowCase{1000, 999, 401, 400},
                       WindowCase{1000, 700, 700, 400}, WindowCase{1000, 600, 800, 400},
-                      WindowCase{1, 0, 1, 0}, WindowCase{10, 9, 10, 9},
-                      WindowCase{10, 3, 10, 3}, WindowCase{400, 399, 400, 399}));
+                      WindowCase{1, 0, 1, 0}, WindowCase{10, 9, 10, 9}, WindowCase{10, 3, 10, 3},
+                      WindowCase{400, 399, 400, 399}));
 
 TEST_F(WordListTest, ShowWindowAtTheLastHeadwordUsesAndRemovesATemporaryRow) {
   Init(10);

@@ -42,9 +42,9 @@ struct BoldCase {
 TEST(PageTest, BoldHeadwordPlacesTagsByLengthAlone) {
   const BoldCase cases[] = {
       {u"ДОМ, -а, м.", 3, u"<B>ДОМ</B>, -а, м."},
-      {u"ЛЯГ", 7, u"<B>ЛЯГ</B>"},                // shorter than the headword
-      {u"", 3, u"<B></B>"},                      // empty article
-      {u"текст", 0, u"<B></B>текст"},            // empty headword
+      {u"ЛЯГ", 7, u"<B>ЛЯГ</B>"},                    // shorter than the headword
+      {u"", 3, u"<B></B>"},                          // empty article
+      {u"текст", 0, u"<B></B>текст"},                // empty headword
       {u"не заголовок", 2, u"<B>не</B> заголовок"},  // never compared with the headword
   };
   for (const auto& c : cases) {

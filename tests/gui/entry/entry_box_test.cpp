@@ -22,7 +22,6 @@ namespace {
 
 using testing::TypeText;
 
-
 class EntryBoxTest : public ::testing::Test {
  protected:
   void SetUp() override {

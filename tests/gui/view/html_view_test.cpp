@@ -152,8 +152,9 @@ TEST_F(HtmlViewTest, ArticlePageRendersInQuirksModeWithGreyZag) {
 
 TEST_F(HtmlViewTest, PodCatHidesThenShows) {
   Open();
-  Show(Article(u"<span class=\"line\" onclick=\"pod_cat('d')\" id=\"l\">ещё</span>"
-               u"<div id=\"d\">скрытое</div>"));
+  Show(
+      Article(u"<span class=\"line\" onclick=\"pod_cat('d')\" id=\"l\">ещё</span>"
+              u"<div id=\"d\">скрытое</div>"));
   const QString display = "getComputedStyle(document.getElementById('d')).display";
   EXPECT_EQ(JsString(*view_, "pod_cat('d');" + display), "none");
   // The article's own link runs it as well, in the page's world.
@@ -181,8 +182,9 @@ TEST_F(HtmlViewTest, AnyTextArrivesUnchanged) {
   for (const Case& c : cases) {
     Show(u"<html><body><pre id=\"t\">x" + c.text + u"</pre></body></html>");
     const QVariantList units =
-        RunJs(*view_, "(function(){var t=document.getElementById('t').textContent,a=[];"
-                      "for(var i=0;i<t.length;i++)a.push(t.charCodeAt(i));return a;})()")
+        RunJs(*view_,
+              "(function(){var t=document.getElementById('t').textContent,a=[];"
+              "for(var i=0;i<t.length;i++)a.push(t.charCodeAt(i));return a;})()")
             .toList();
     std::u16string got;
     for (const QVariant& unit : units) got += static_cast<char16_t>(unit.toInt());
@@ -287,8 +289,8 @@ TEST_F(HtmlViewTest, EveryContextMenuIsThePopupMenu) {
     std::function<void(QWidget*, QPoint)> request;
   };
   const std::vector<Way> ways = {
-      {"right click", [](QWidget* proxy,
-                         QPoint at) { QTest::mouseClick(proxy, Qt::RightButton, {}, at); }},
+      {"right click",
+       [](QWidget* proxy, QPoint at) { QTest::mouseClick(proxy, Qt::RightButton, {}, at); }},
       {"menu key", [](QWidget* proxy, QPoint) { QTest::keyClick(proxy, Qt::Key_Menu); }},
   };
   for (const char* target : {"w", "a"}) {
@@ -309,9 +311,10 @@ TEST_F(HtmlViewTest, EveryContextMenuIsThePopupMenu) {
 
 TEST_F(HtmlViewTest, CtrlNAloneIsSwallowed) {
   Open();
-  Show(Article(u"<p>текст</p><script>window.keys=[];addEventListener('keydown',function(e){"
-               u"keys.push((e.ctrlKey?'C+':'')+(e.shiftKey?'S+':'')+e.key.toLowerCase())})"
-               u"</script>"));
+  Show(
+      Article(u"<p>текст</p><script>window.keys=[];addEventListener('keydown',function(e){"
+              u"keys.push((e.ctrlKey?'C+':'')+(e.shiftKey?'S+':'')+e.key.toLowerCase())})"
+              u"</script>"));
   QAction shortcut(window_.get());
   shortcut.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
   window_->addAction(&shortcut);
@@ -325,8 +328,9 @@ TEST_F(HtmlViewTest, CtrlNAloneIsSwallowed) {
   QTest::keyClick(Proxy(), Qt::Key_M, Qt::ControlModifier);
   // Keys reach the page in order, so once the last is there the others have come or never will.
   ASSERT_TRUE(testing::WaitFor([&] { return JsString(*view_, "keys.join(' ')").endsWith("C+m"); }));
-  EXPECT_EQ(JsString(*view_, "keys.filter(function(k){return !/(control|shift)$/.test(k)})"
-                             ".join(' ')"),
+  EXPECT_EQ(JsString(*view_,
+                     "keys.filter(function(k){return !/(control|shift)$/.test(k)})"
+                     ".join(' ')"),
             "C+S+n n C+m");
   EXPECT_EQ(fired.count(), 0);
 }
@@ -370,8 +374,7 @@ TEST_F(HtmlViewTest, SilentViewShowsNoDialogs) {
   Open(true);
   Show(Article(u"<p>текст</p>"));
   ShownWatcher watcher;
-  EXPECT_EQ(RunJs(*view_, "alert('сообщение');confirm('вопрос')+'/'+prompt('ввод','x')")
-                .toString(),
+  EXPECT_EQ(RunJs(*view_, "alert('сообщение');confirm('вопрос')+'/'+prompt('ввод','x')").toString(),
             "false/null");
   EXPECT_TRUE(watcher.dialog_texts.empty());
 }
@@ -392,8 +395,9 @@ TEST_F(HtmlViewTest, ScriptErrorIsShownOnlyWhenNotSilent) {
     Open(silent);
     ShownWatcher watcher;
     Show(Article(u"<span onclick=\"pod_cat('nowhere')\" id=\"s\">текст</span>"));
-    RunJs(*view_, "setTimeout(function(){document.getElementById('s').click()});"
-                  "setTimeout(function(){window.done=1},50)");
+    RunJs(*view_,
+          "setTimeout(function(){document.getElementById('s').click()});"
+          "setTimeout(function(){window.done=1},50)");
     ASSERT_TRUE(testing::WaitFor([&] { return RunJs(*view_, "window.done===1").toBool(); }));
     if (silent) {
       EXPECT_TRUE(watcher.dialog_texts.empty());
@@ -407,8 +411,9 @@ TEST_F(HtmlViewTest, ScriptErrorIsShownOnlyWhenNotSilent) {
 TEST_F(HtmlViewTest, WheelWithFocusElsewhereOnlyTakesFocusThenScrolls) {
   Open();
   // A blocking listener, so each turn that reaches the page is dispatched there on its own.
-  Show(Article(u"<div style=\"height:5000px\">длинная статья</div><script>window.log=[];"
-               u"addEventListener('wheel',function(e){log.push('wheel')},{passive:false})</script>"));
+  Show(Article(
+      u"<div style=\"height:5000px\">длинная статья</div><script>window.log=[];"
+      u"addEventListener('wheel',function(e){log.push('wheel')},{passive:false})</script>"));
   ASSERT_TRUE(entry_->hasFocus());
   const QPoint at(100, 100);
   auto turn = [&] {
@@ -427,8 +432,9 @@ TEST_F(HtmlViewTest, WheelWithFocusElsewhereOnlyTakesFocusThenScrolls) {
   ASSERT_TRUE(testing::WaitFor([&] { return RunJs(*view_, "window.scrollY").toDouble() > 0; }));
   // Turns are handed to the page at the start of a frame: two frames on, every turn let
   // through has been counted (the engine may scroll without handing a turn to the page at all).
-  RunJs(*view_, "window.settled=false;requestAnimationFrame(function(){"
-                "requestAnimationFrame(function(){settled=true})})");
+  RunJs(*view_,
+        "window.settled=false;requestAnimationFrame(function(){"
+        "requestAnimationFrame(function(){settled=true})})");
   ASSERT_TRUE(testing::WaitFor([&] { return RunJs(*view_, "window.settled").toBool(); }));
   EXPECT_LE(RunJs(*view_, "log.length").toInt(), 1);
 }

@@ -21,8 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 using testing::FixtureEntry;
 using testing::TempWorkDir;
-using testing::WriteFile;
 using testing::WriteDictionary;
+using testing::WriteFile;
 
 struct ToolRun {
   int status;
@@ -203,14 +203,14 @@ TEST_F(LookupToolTest, RangeTableIsReadAsTheViewerReadsIt) {
 TEST_F(LookupToolTest, FailedFetchSkipsThatWordAndTheOthersGoOn) {
   // Position 1's value ends in a space: its article cannot be fetched, nor position 2's.
   WriteFile(work_.Path() / "bad/bad.ogl",
-             "\xEF\xBB\xBF"
-             "АХ\xE2\x80\xB0"
-             "6\nБЕГ\xE2\x80\xB0"
-             "10 \nВОЗ\xE2\x80\xB0"
-             "14\n");
+            "\xEF\xBB\xBF"
+            "АХ\xE2\x80\xB0"
+            "6\nБЕГ\xE2\x80\xB0"
+            "10 \nВОЗ\xE2\x80\xB0"
+            "14\n");
   WriteFile(work_.Path() / "bad/bad.uvs", std::string("\xFF\xFE"
-                                                       "a\0\0\0b\0\0\0c\0\0\0",
-                                                       14));
+                                                      "a\0\0\0b\0\0\0c\0\0\0",
+                                                      14));
   const ToolRun run = RunTool({"--article", "bad", "ах", "бег", "юг", "ах"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "0\tАХ\na\n-\n0\tАХ\na\n");
