@@ -126,6 +126,7 @@ void WriteBenchDictionary(const std::filesystem::path& root, const std::string& 
 
 }  // namespace lexmira::bench
 
+#include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/unicode.h"
 #include "store/dictionary.h"
@@ -158,10 +159,8 @@ const std::filesystem::path& SharedWorkDir() {
 
 void OpenAsViewer(Dictionary& dictionary) {
   SharedWorkDir();
-  if (dictionary.DetectLetterRanges()) dictionary.ReadLetterRanges();
-  dictionary.SetGranularity(AllocationGranularity());
-  dictionary.LoadIndex();
-  dictionary.OpenStore();
+  if (!dictionary.FindDataFiles()) throw Exception(std::string(kDataMissing));
+  dictionary.LoadData();
 }
 
 std::vector<std::u16string> Keystrokes(const std::u16string& headword) {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "bench/bench_dictionary.h"
-#include "lookup/grid.h"
 #include "lookup/search_key.h"
 #include "lookup/word_list.h"
+#include "ports/grid.h"
 
 namespace lexmira::bench {
 

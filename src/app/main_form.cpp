@@ -210,9 +210,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 void TForm1::FormShow() {
   dictionary_.SetDicName(std::string(edition_.base_name));
   setWindowTitle(ToQString(edition_.caption));
-  if (dictionary_.DetectLetterRanges()) dictionary_.ReadLetterRanges();
-  if (!dictionary_.RequiredFilesExist()) {
-    Application::ShowMessage(QStringLiteral("Базы словаря не найдены"));
+  if (!dictionary_.FindDataFiles()) {
+    Application::ShowMessage(QString::fromUtf8(kDataMissing.data(), kDataMissing.size()));
     termination_requested_ = true;
     return;
   }
@@ -222,8 +221,7 @@ void TForm1::FormShow() {
   // A history that cannot be read or created is reported, and the viewer goes on without it.
   history_loaded_ = RunGuarded([this] { LoadHistory(*ComboBox1); });
   Emb->ShowHtml(u"");
-  dictionary_.LoadIndex();
-  dictionary_.OpenStore();
+  dictionary_.LoadData();
   BringUpFirstArticle();
   InstallMouseHook();
 #ifdef _WIN32

@@ -2,11 +2,9 @@
 // key event and moves the word list one row at most, never rebuilding it.
 #pragma once
 
+#include "lookup/word_list.h"
+
 namespace lexmira {
-
-class Grid;
-
-enum class ListMove { kNone, kNext, kPrevious };
 
 struct ArrowKeyEvent {
   bool down;       // Down, else Up
@@ -19,7 +17,5 @@ struct ArrowKeyEvent {
 ListMove ArrowKeyMove(const ArrowKeyEvent& key);
 // Toward the user (negative delta) is the next row; the delta's size does not matter.
 ListMove WheelMove(int delta);
-// One row within the list; a move past either end does nothing.
-void MoveListRow(Grid& grid, ListMove move);
 
 }  // namespace lexmira

@@ -1,9 +1,9 @@
 #include "entry/history.h"
 
-#include "entry/entry_field.h"
 #include "platform/files.h"
 #include "platform/text_file.h"
 #include "platform/unicode.h"
+#include "ports/entry_field.h"
 
 namespace lexmira {
 

@@ -6,8 +6,8 @@
 #include <QComboBox>
 #include <functional>
 
-#include "entry/entry_field.h"
 #include "entry/entry_keys.h"
+#include "ports/entry_field.h"
 
 namespace lexmira {
 

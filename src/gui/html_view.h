@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "view/page_view.h"
+#include "ports/page_view.h"
 
 class QMenu;
 class QWebEngineProfile;

@@ -4,7 +4,7 @@
 #include <QTableView>
 #include <cstdint>
 
-#include "lookup/grid.h"
+#include "ports/grid.h"
 
 namespace lexmira {
 

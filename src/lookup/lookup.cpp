@@ -1,11 +1,11 @@
 #include "lookup/lookup.h"
 
-#include "entry/entry_field.h"
 #include "lookup/search_key.h"
 #include "platform/unicode.h"
+#include "ports/entry_field.h"
+#include "ports/page_view.h"
 #include "store/dictionary.h"
 #include "view/page.h"
-#include "view/page_view.h"
 
 namespace lexmira {
 
@@ -49,8 +49,7 @@ void Lookup::StringGrid1SelectCell(std::int32_t row) {
   const std::u16string cell = grid_.Cell(row);
   if (!SameText(entry_.Text(), cell) && clear_entry_on_select_ == 1) entry_.SetText(u"");
   entry_.SetCaretToEnd();
-  BoldHeadword(article, current_word_.size());
-  view_.ShowHtml(ComposePage(html_head_, article, html_tail_));
+  view_.ShowHtml(ArticlePage(std::move(article), current_word_.size(), html_head_, html_tail_));
 }
 
 }  // namespace lexmira

@@ -114,4 +114,12 @@ void WordList::ShowWindowAt(std::int32_t a) {
   }
 }
 
+void MoveListRow(Grid& grid, ListMove move) {
+  if (move == ListMove::kNext && grid.Row() < grid.RowCount() - 1) {
+    grid.SetRow(grid.Row() + 1);
+  } else if (move == ListMove::kPrevious && grid.Row() > 0) {
+    grid.SetRow(grid.Row() - 1);
+  }
+}
+
 }  // namespace lexmira

@@ -5,13 +5,18 @@
 
 #include <cstdint>
 
-#include "lookup/grid.h"
+#include "ports/grid.h"
 
 namespace lexmira {
 
 class DicIndex;
 
 inline constexpr std::int32_t kWindowReach = 400;
+
+enum class ListMove { kNone, kNext, kPrevious };
+
+// One row within the list; a move past either end does nothing.
+void MoveListRow(Grid& grid, ListMove move);
 
 class WordList {
  public:

@@ -1,5 +1,6 @@
 #include "store/dictionary.h"
 
+#include "platform/errors.h"
 #include "platform/files.h"
 
 namespace lexmira {
@@ -10,7 +11,25 @@ std::filesystem::path DataFilePath(std::string_view dic_name, std::string_view e
   return std::filesystem::path(std::string(dic_name)) / file;
 }
 
-Dictionary::Dictionary(std::string dic_name) : dic_name_(std::move(dic_name)) {}
+std::string DataFolderName(const std::filesystem::path& folder) {
+  std::filesystem::path p = folder.lexically_normal();
+  if (!p.has_filename()) p = p.parent_path();
+  if (p.filename() == "." || p.filename() == "..") {
+    p = std::filesystem::absolute(p).lexically_normal();
+    if (!p.has_filename()) p = p.parent_path();
+  }
+  return p.filename().string();
+}
+
+Dictionary::Dictionary(std::string dic_name) { SetDicName(std::move(dic_name)); }
+
+Dictionary::Dictionary(std::filesystem::path folder, std::string name)
+    : dic_name_(std::move(name)), folder_(std::move(folder)) {}
+
+void Dictionary::SetDicName(std::string dic_name) {
+  dic_name_ = std::move(dic_name);
+  folder_ = std::filesystem::path(dic_name_);
+}
 
 bool Dictionary::DetectLetterRanges() {
   if (FileExists(Path(kRangesExt))) has_letter_ranges_ = true;
@@ -21,6 +40,25 @@ void Dictionary::ReadLetterRanges() { ranges_.Load(Path(kRangesExt)); }
 
 bool Dictionary::RequiredFilesExist() const {
   return FileExists(Path(kIndexExt)) && FileExists(Path(kArticlesExt));
+}
+
+bool Dictionary::FindDataFiles() {
+  // The range table is read before the required files are tested, as at start-up.
+  if (DetectLetterRanges()) ReadLetterRanges();
+  return !dic_name_.empty() && RequiredFilesExist();
+}
+
+void Dictionary::LoadData() {
+  if (store_.Granularity() <= 0) store_.SetGranularity(AllocationGranularity());
+  LoadIndex();
+  OpenStore();
+}
+
+std::unique_ptr<Dictionary> OpenDataFolder(const std::filesystem::path& folder) {
+  auto dictionary = std::make_unique<Dictionary>(folder, DataFolderName(folder));
+  if (!dictionary->FindDataFiles()) throw Exception(std::string(kDataMissing));
+  dictionary->LoadData();
+  return dictionary;
 }
 
 }  // namespace lexmira

@@ -36,4 +36,10 @@ void BoldHeadword(std::u16string& article, std::size_t bold_length) {
   article.insert(0, u"<B>");
 }
 
+std::u16string ArticlePage(std::u16string article, std::size_t headword_length,
+                           std::u16string_view head, std::u16string_view tail) {
+  BoldHeadword(article, headword_length);
+  return ComposePage(head, article, tail);
+}
+
 }  // namespace lexmira

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "entry/entry_field.h"
 #include "platform/unicode.h"
-#include "view/page_view.h"
+#include "ports/entry_field.h"
+#include "ports/page_view.h"
 
 namespace lexmira::testing {
 

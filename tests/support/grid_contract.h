@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "lookup/grid.h"
+#include "ports/grid.h"
 
 namespace lexmira::testing {
 

@@ -9,6 +9,7 @@
 
 #include "platform/errors.h"
 #include "platform/text_file.h"
+#include "store/dictionary.h"
 #include "tools/compile/compiler.h"
 #include "tools/compile/output.h"
 
@@ -80,8 +81,7 @@ int main(int argc, char** argv) {
   if (operands.size() != 2) return UsageError("expected SOURCE and DICDIR");
   const std::string& source = operands[0];
   const std::filesystem::path dic_dir = operands[1];
-  if (lexmira::DicNameOf(dic_dir).empty() || lexmira::DicNameOf(dic_dir) == "." ||
-      lexmira::DicNameOf(dic_dir) == "..") {
+  if (lexmira::DataFolderName(dic_dir).empty()) {
     return UsageError("DICDIR must end in the dictionary's base name");
   }
 

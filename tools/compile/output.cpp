@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "store/dictionary.h"
 
 namespace lexmira {
 
@@ -30,15 +31,9 @@ void WriteWhole(const fs::path& path, const std::string& bytes) {
 
 }  // namespace
 
-std::string DicNameOf(const fs::path& dic_dir) {
-  fs::path normal = dic_dir.lexically_normal();
-  if (normal.filename().empty()) normal = normal.parent_path();
-  return normal.filename().string();
-}
-
 void WriteDictionary(const CompiledDictionary& dictionary, const fs::path& dic_dir,
                      bool read_only) {
-  const std::string name = DicNameOf(dic_dir);
+  const std::string name = DataFolderName(dic_dir);
   std::error_code ec;
   fs::create_directories(dic_dir, ec);
   if (ec) throw CannotCreateFileError(dic_dir, ec.value());

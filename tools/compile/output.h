@@ -1,4 +1,5 @@
-// Writing a compiled dictionary into its folder DICDIR/NAME.{ogl,uvs,dvc}.
+// Writing a compiled dictionary into its folder DICDIR/NAME.{ogl,uvs,dvc}, NAME being
+// DataFolderName(DICDIR).
 #pragma once
 
 #include <filesystem>
@@ -12,8 +13,5 @@ namespace lexmira {
 // since its mere presence switches the viewer to window mode. Throws EFCreateError.
 void WriteDictionary(const CompiledDictionary& dictionary, const std::filesystem::path& dic_dir,
                      bool read_only = false);
-
-// The base name: the folder's last path component ("out/tarvel/" gives "tarvel").
-std::string DicNameOf(const std::filesystem::path& dic_dir);
 
 }  // namespace lexmira

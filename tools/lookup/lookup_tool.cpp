@@ -1,11 +1,12 @@
 #include "tools/lookup/lookup_tool.h"
 
+#include <filesystem>
 #include <istream>
+#include <memory>
 #include <ostream>
 
 #include "lookup/search_key.h"
 #include "platform/errors.h"
-#include "platform/files.h"
 #include "platform/unicode.h"
 #include "store/dictionary.h"
 #include "view/page.h"
@@ -35,22 +36,15 @@ constexpr std::string_view kUsage =
 
 constexpr std::string_view kProgram = "lexmira-lookup: ";
 
-const std::string kDataMissing = "Базы словаря не найдены";
-
-std::filesystem::path DataFile(const std::filesystem::path& folder, const std::string& name,
-                               std::string_view ext) {
-  return folder / (name + std::string(ext));
-}
-
 int UsageError(std::ostream& err, const std::string& message) {
   err << kProgram << message << "\n" << kUsage;
   return 2;
 }
 
 // Writes one word's lines; false when its article could not be fetched.
-bool LookUpWord(const LookupFolder& folder, LookupOutput output, std::string_view word_utf8,
+bool LookUpWord(const Dictionary& dictionary, LookupOutput output, std::string_view word_utf8,
                 std::ostream& out, std::ostream& err) {
-  const std::optional<LookupMatch> match = folder.Find(Utf8ToUtf16(word_utf8));
+  const std::optional<LookupMatch> match = FindWord(dictionary, Utf8ToUtf16(word_utf8));
   if (!match) {
     out << "-\n";
     return true;
@@ -59,7 +53,9 @@ bool LookUpWord(const LookupFolder& folder, LookupOutput output, std::string_vie
   std::u16string text;
   if (output != LookupOutput::kLine) {
     try {
-      text = output == LookupOutput::kArticle ? folder.Article(*match) : folder.Page(*match);
+      text = dictionary.GetArticle(match->position);
+      if (output == LookupOutput::kPage)
+        text = ArticlePage(std::move(text), match->headword.size());
     } catch (const Exception& e) {
       out.flush();
       err << kProgram << e.Message() << "\n";
@@ -73,47 +69,11 @@ bool LookUpWord(const LookupFolder& folder, LookupOutput output, std::string_vie
 
 }  // namespace
 
-std::string FolderBaseName(const std::filesystem::path& folder) {
-  std::filesystem::path p = folder.lexically_normal();
-  if (!p.has_filename()) p = p.parent_path();
-  if (p.filename() == "." || p.filename() == "..") {
-    p = std::filesystem::absolute(p).lexically_normal();
-    if (!p.has_filename()) p = p.parent_path();
-  }
-  return p.filename().string();
-}
-
-LookupFolder::LookupFolder(const std::filesystem::path& folder) {
-  const std::string name = FolderBaseName(folder);
-  // Start-up order of the viewer: the range table is read before the required files are tested.
-  const std::filesystem::path ranges = DataFile(folder, name, kRangesExt);
-  if (FileExists(ranges)) {
-    has_letter_ranges_ = true;
-    ranges_.Load(ranges);
-  }
-  const std::filesystem::path index = DataFile(folder, name, kIndexExt);
-  const std::filesystem::path articles = DataFile(folder, name, kArticlesExt);
-  if (name.empty() || !FileExists(index) || !FileExists(articles)) throw Exception(kDataMissing);
-  store_.SetGranularity(AllocationGranularity());
-  index_.Load(index);
-  store_.OpenStore(articles);
-}
-
-std::optional<LookupMatch> LookupFolder::Find(std::u16string_view word) const {
-  const std::optional<std::int32_t> i =
-      FindFirstMatch(index_, has_letter_ranges_ ? &ranges_ : nullptr, word);
+std::optional<LookupMatch> FindWord(const Dictionary& dictionary, std::u16string_view word) {
+  const std::optional<std::int32_t> i = FindFirstMatch(
+      dictionary.Index(), dictionary.HasLetterRanges() ? &dictionary.Ranges() : nullptr, word);
   if (!i) return std::nullopt;
-  return LookupMatch{*i, std::u16string(index_.Headword(*i))};
-}
-
-std::u16string LookupFolder::Article(const LookupMatch& match) const {
-  return store_.GetArticle(match.position);
-}
-
-std::u16string LookupFolder::Page(const LookupMatch& match) const {
-  std::u16string article = Article(match);
-  BoldHeadword(article, match.headword.size());
-  return ComposePage(kHtmlHead, article, kHtmlTail);
+  return LookupMatch{*i, std::u16string(dictionary.Index().Headword(*i))};
 }
 
 int RunLookupTool(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
@@ -143,9 +103,9 @@ int RunLookupTool(const std::vector<std::string>& args, std::istream& in, std::o
   if (k == args.size()) return UsageError(err, "FOLDER is missing");
   const std::filesystem::path folder_path = args[k++];
 
-  std::optional<LookupFolder> folder;
+  std::unique_ptr<Dictionary> dictionary;
   try {
-    folder.emplace(folder_path);
+    dictionary = OpenDataFolder(folder_path);
   } catch (const Exception& e) {
     err << kProgram << e.Message() << "\n";
     return 1;
@@ -154,7 +114,7 @@ int RunLookupTool(const std::vector<std::string>& args, std::istream& in, std::o
   bool all_fetched = true;
   if (k < args.size()) {
     for (; k < args.size(); ++k) {
-      all_fetched &= LookUpWord(*folder, output, args[k], out, err);
+      all_fetched &= LookUpWord(*dictionary, output, args[k], out, err);
     }
   } else {
     std::string line;
@@ -164,7 +124,7 @@ int RunLookupTool(const std::vector<std::string>& args, std::istream& in, std::o
       // A byte-order mark at the very start of the input belongs to no word.
       if (first && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
       first = false;
-      all_fetched &= LookUpWord(*folder, output, line, out, err);
+      all_fetched &= LookUpWord(*dictionary, output, line, out, err);
     }
   }
   out.flush();

@@ -1,4 +1,4 @@
-#include "lookup/grid.h"
+#include "ports/grid.h"
 
 namespace lexmira {
 
