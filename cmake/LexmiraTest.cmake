@@ -1,12 +1,22 @@
-# lexmira_add_test(NAME SOURCES... [LIBS ...] [LABELS ...] [ENV ...])
-# One GoogleTest executable, registered with CTest test by test.
+# lexmira_add_test(NAME SOURCES... [QT] [LIBS ...] [LABELS ...] [ENV ...])
+# One GoogleTest executable, registered with CTest test by test. QT: a test of real widgets,
+# with the one Qt test main (tests/support/qt_test_main.cpp) and QtTest.
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
 function(lexmira_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main lexmira_warnings)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock lexmira_warnings)
+  if(ARG_QT)
+    find_package(Qt6 REQUIRED COMPONENTS Test)
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/qt_test_main.cpp)
+    target_link_libraries(${name} PRIVATE GTest::gtest Qt6::Test)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    list(APPEND ARG_ENV QT_QPA_PLATFORM=offscreen)
+  else()
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
     LEXMIRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QStringList>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QTimer>
@@ -14,12 +15,31 @@
 #include <memory>
 #include <ostream>
 
+#include "gui/application.h"
+
 // Readable QString values in failure messages.
 inline void PrintTo(const QString& text, std::ostream* out) {
   *out << '"' << text.toStdString() << '"';
 }
 
 namespace lexmira::testing {
+
+// Collects the default error reports instead of showing message boxes, while it lives.
+class ReportCatcher {
+ public:
+  ReportCatcher() {
+    Application::SetReportSink([this](const QString& text) { reports_.push_back(text); });
+  }
+  ~ReportCatcher() { Application::SetReportSink(nullptr); }
+  ReportCatcher(const ReportCatcher&) = delete;
+  ReportCatcher& operator=(const ReportCatcher&) = delete;
+
+  const QStringList& Reports() const { return reports_; }
+  void Clear() { reports_.clear(); }
+
+ private:
+  QStringList reports_;
+};
 
 // A generous bound on every wait for the engine, so a slow machine does not flake.
 inline constexpr int kEngineWaitMs = 15000;

@@ -3,7 +3,7 @@
 
 #include "gui/word_grid.h"
 #include "support/grid_contract.h"
-#include "test_app.h"
+#include "support/qt_support.h"
 
 namespace lexmira::testing {
 namespace {
@@ -11,7 +11,6 @@ namespace {
 struct WordGridTraits {
   // Shown on screen, sized so that exactly visible_rows whole rows fit inside the frame.
   static std::unique_ptr<Grid> Make(int visible_rows) {
-    TestApp();
     auto grid = std::make_unique<WordGrid>();
     grid->resize(233, visible_rows * WordGrid::kRowPitch + 2 * grid->frameWidth());
     grid->show();

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "test_app.h"
+#include "support/qt_support.h"
 
 namespace lexmira::testing {
 namespace {
@@ -35,7 +35,6 @@ class WordGridTest : public ::testing::Test {
   static constexpr std::int32_t kRows = 100;
 
   void SetUp() override {
-    TestApp();
     window_ = std::make_unique<QWidget>();
     auto* layout = new QVBoxLayout(window_.get());
     layout->setContentsMargins(0, 0, 0, 0);

@@ -19,7 +19,7 @@ TEST(HtmlViewShutdownTest, ShutdownEndsTheFirstWaitWithoutWriting) {
   EXPECT_TRUE(view.PageText().empty());
 
   // Had the wait gone on, the blank document would have come and the page been written.
-  EXPECT_TRUE(testing::WaitFor([&] { return view.HasDocument(); }));
+  EXPECT_TRUE(testing::WaitUntil([&] { return view.HasDocument(); }));
 }
 
 }  // namespace

@@ -224,18 +224,18 @@ TEST_F(HtmlViewTest, SelectedTextIsTheSelectionUntrimmed) {
   Show(Article(u"<pre id=\"p\">  два  слова\nвторая строка  </pre><p id=\"w\">одно</p>"));
   EXPECT_EQ(view_->GetSelectedText(), u"");
   RunJs(*view_, "getSelection().selectAllChildren(document.getElementById('p'))");
-  ASSERT_TRUE(testing::WaitFor([&] { return !view_->GetSelectedText().empty(); }));
+  ASSERT_TRUE(testing::WaitUntil([&] { return !view_->GetSelectedText().empty(); }));
   EXPECT_EQ(view_->GetSelectedText(), u"  два  слова\nвторая строка  ");
 
   RunJs(*view_, "getSelection().removeAllRanges()");
-  ASSERT_TRUE(testing::WaitFor([&] { return view_->GetSelectedText().empty(); }));
+  ASSERT_TRUE(testing::WaitUntil([&] { return view_->GetSelectedText().empty(); }));
 }
 
 TEST_F(HtmlViewTest, NewPageDropsTheOldSelectionAtOnce) {
   Open();
   Show(Article(u"<p id=\"w\">прежнее</p>"));
   RunJs(*view_, "getSelection().selectAllChildren(document.getElementById('w'))");
-  ASSERT_TRUE(testing::WaitFor([&] { return view_->GetSelectedText() == u"прежнее"; }));
+  ASSERT_TRUE(testing::WaitUntil([&] { return view_->GetSelectedText() == u"прежнее"; }));
   view_->ShowHtml(Article(u"<p>новое</p>"));
   EXPECT_EQ(view_->GetSelectedText(), u"");
   RunJs(*view_, "0");
@@ -256,7 +256,7 @@ TEST_F(HtmlViewTest, DoubleClickSelectsTheWord) {
     event.setTimestamp(stamp += 20);
     QApplication::sendEvent(Proxy(), &event);
   }
-  ASSERT_TRUE(testing::WaitFor([&] { return view_->GetSelectedText() == u"искомое"; }));
+  ASSERT_TRUE(testing::WaitUntil([&] { return view_->GetSelectedText() == u"искомое"; }));
 }
 
 TEST_F(HtmlViewTest, SetFocusToDocMovesKeyboardFocusIntoDocument) {
@@ -265,7 +265,7 @@ TEST_F(HtmlViewTest, SetFocusToDocMovesKeyboardFocusIntoDocument) {
   ASSERT_TRUE(entry_->hasFocus());
   view_->SetFocusToDoc();
   EXPECT_TRUE(Proxy()->hasFocus());
-  ASSERT_TRUE(testing::WaitFor([&] { return RunJs(*view_, "document.hasFocus()").toBool(); }));
+  ASSERT_TRUE(testing::WaitUntil([&] { return RunJs(*view_, "document.hasFocus()").toBool(); }));
 }
 
 TEST_F(HtmlViewTest, TabNeverStopsInTheView) {
@@ -301,7 +301,7 @@ TEST_F(HtmlViewTest, EveryContextMenuIsThePopupMenu) {
       view_->SetFocusToDoc();
       ShownWatcher watcher;
       way.request(Proxy(), at);
-      ASSERT_TRUE(testing::WaitFor([&] { return menu.isVisible(); }));
+      ASSERT_TRUE(testing::WaitUntil([&] { return menu.isVisible(); }));
       EXPECT_EQ(menu.pos(), QCursor::pos());
       for (QMenu* shown : watcher.menus) EXPECT_EQ(shown, &menu);
       menu.hide();
@@ -320,14 +320,14 @@ TEST_F(HtmlViewTest, CtrlNAloneIsSwallowed) {
   window_->addAction(&shortcut);
   QSignalSpy fired(&shortcut, &QAction::triggered);
   view_->SetFocusToDoc();
-  ASSERT_TRUE(testing::WaitFor([&] { return RunJs(*view_, "document.hasFocus()").toBool(); }));
+  ASSERT_TRUE(testing::WaitUntil([&] { return RunJs(*view_, "document.hasFocus()").toBool(); }));
 
   QTest::keyClick(Proxy(), Qt::Key_N, Qt::ControlModifier);
   QTest::keyClick(Proxy(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
   QTest::keyClick(Proxy(), Qt::Key_N);
   QTest::keyClick(Proxy(), Qt::Key_M, Qt::ControlModifier);
   // Keys reach the page in order, so once the last is there the others have come or never will.
-  ASSERT_TRUE(testing::WaitFor([&] { return JsString(*view_, "keys.join(' ')").endsWith("C+m"); }));
+  ASSERT_TRUE(testing::WaitUntil([&] { return JsString(*view_, "keys.join(' ')").endsWith("C+m"); }));
   EXPECT_EQ(JsString(*view_,
                      "keys.filter(function(k){return !/(control|shift)$/.test(k)})"
                      ".join(' ')"),
@@ -355,7 +355,7 @@ TEST_F(HtmlViewTest, PageCannotReadLocalFiles) {
     SCOPED_TRACE(reader.toStdString());
     RunJs(*view_, "window.got=''");
     RunJs(*view_, QString(reader).arg(url));
-    ASSERT_TRUE(testing::WaitFor([&] { return !JsString(*view_, "window.got").isEmpty(); }));
+    ASSERT_TRUE(testing::WaitUntil([&] { return !JsString(*view_, "window.got").isEmpty(); }));
     EXPECT_EQ(JsString(*view_, "window.got"), "failed");
   }
 }
@@ -398,11 +398,11 @@ TEST_F(HtmlViewTest, ScriptErrorIsShownOnlyWhenNotSilent) {
     RunJs(*view_,
           "setTimeout(function(){document.getElementById('s').click()});"
           "setTimeout(function(){window.done=1},50)");
-    ASSERT_TRUE(testing::WaitFor([&] { return RunJs(*view_, "window.done===1").toBool(); }));
+    ASSERT_TRUE(testing::WaitUntil([&] { return RunJs(*view_, "window.done===1").toBool(); }));
     if (silent) {
       EXPECT_TRUE(watcher.dialog_texts.empty());
     } else {
-      ASSERT_TRUE(testing::WaitFor([&] { return watcher.dialog_texts.size() == 1u; }));
+      ASSERT_TRUE(testing::WaitUntil([&] { return watcher.dialog_texts.size() == 1u; }));
       EXPECT_TRUE(watcher.dialog_texts[0].contains("Uncaught TypeError"));
     }
   }
@@ -425,17 +425,17 @@ TEST_F(HtmlViewTest, WheelWithFocusElsewhereOnlyTakesFocusThenScrolls) {
   QTest::mouseMove(Proxy(), at);
   turn();
   EXPECT_TRUE(Proxy()->hasFocus());
-  ASSERT_TRUE(testing::WaitFor([&] { return RunJs(*view_, "document.hasFocus()").toBool(); }));
+  ASSERT_TRUE(testing::WaitUntil([&] { return RunJs(*view_, "document.hasFocus()").toBool(); }));
   EXPECT_EQ(RunJs(*view_, "window.scrollY").toInt(), 0);
 
   turn();
-  ASSERT_TRUE(testing::WaitFor([&] { return RunJs(*view_, "window.scrollY").toDouble() > 0; }));
+  ASSERT_TRUE(testing::WaitUntil([&] { return RunJs(*view_, "window.scrollY").toDouble() > 0; }));
   // Turns are handed to the page at the start of a frame: two frames on, every turn let
   // through has been counted (the engine may scroll without handing a turn to the page at all).
   RunJs(*view_,
         "window.settled=false;requestAnimationFrame(function(){"
         "requestAnimationFrame(function(){settled=true})})");
-  ASSERT_TRUE(testing::WaitFor([&] { return RunJs(*view_, "window.settled").toBool(); }));
+  ASSERT_TRUE(testing::WaitUntil([&] { return RunJs(*view_, "window.settled").toBool(); }));
   EXPECT_LE(RunJs(*view_, "log.length").toInt(), 1);
 }
 

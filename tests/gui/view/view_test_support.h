@@ -18,12 +18,6 @@
 
 namespace lexmira::testing {
 
-// Dispatches events until the condition holds or the engine's bound runs out.
-template <typename Condition>
-bool WaitFor(Condition condition) {
-  return QTest::qWaitFor(condition, kEngineWaitMs);
-}
-
 inline QString JsString(HtmlView& view, const QString& script) {
   return RunJs(view, script).toString();
 }
