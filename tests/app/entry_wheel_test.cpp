@@ -21,6 +21,7 @@
 #include "gui/qt_text.h"
 #include "gui/word_grid.h"
 #include "lookup/lookup.h"
+#include "started_form.h"
 #include "support/dictionary_fixture.h"
 
 namespace lexmira {
@@ -34,25 +35,19 @@ const std::vector<FixtureEntry> kEntries = {
     {u"ДОМ", u"ДОМ, -а, м. Здание."},  {u"КОТ", u"КОТ, -а, м. Кошка."},
 };
 
-class EntryWheelTest : public ::testing::Test {
+class EntryWheelTest : public testing::StartedFormTest {
  protected:
   void SetUp() override {
-    Application::SetReportSink([this](const QString& text) { reports_.push_back(text); });
-    testing::WriteDictionary(dir_.Path(), "tarvel", kEntries);
-    form_ = std::make_unique<TForm1>(kTarvel);
-    RunGuarded([&] { form_->FormShow(); });
+    Write(kEntries);
+    Start(kTarvel, testing::Shown::kActive);
     ASSERT_TRUE(form_->FormReady());
-    form_->show();
-    form_->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
     // The focus must not follow the pointer into the article while these tests run.
     form_->TimerFocusWB->stop();
     FocusEntry();
   }
   void TearDown() override {
     form_.reset();
-    Application::SetReportSink(nullptr);
-    EXPECT_TRUE(reports_.empty());
+    EXPECT_TRUE(Reports().empty());
   }
 
   void FocusEntry() {
@@ -67,10 +62,6 @@ class EntryWheelTest : public ::testing::Test {
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(widget, &wheel);
   }
-
-  testing::TempWorkDir dir_;
-  std::vector<QString> reports_;
-  std::unique_ptr<TForm1> form_;
 };
 
 TEST_F(EntryWheelTest, WheelWithTheEntryFocusedMovesOneRowPerTurn) {

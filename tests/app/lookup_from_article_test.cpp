@@ -29,6 +29,7 @@
 #include "gui/qt_text.h"
 #include "gui/word_grid.h"
 #include "lookup/lookup.h"
+#include "started_form.h"
 #include "support/dictionary_fixture.h"
 #include "support/qt_support.h"
 
@@ -76,18 +77,13 @@ class RightButtonCounter : public QObject {
   }
 };
 
-class LookupFromArticleTest : public ::testing::Test {
+class LookupFromArticleTest : public testing::StartedFormTest {
  protected:
   void SetUp() override {
-    Application::SetReportSink([this](const QString& text) { reports_.push_back(text); });
-    testing::WriteDictionary(dir_.Path(), "tarvel", kEntries);
+    Write(kEntries);
     popup_ = std::make_unique<WbPopup>();
-    form_ = std::make_unique<TForm1>(kTarvel);
-    RunGuarded([&] { form_->FormShow(); });
+    Start(kTarvel, testing::Shown::kActive);
     ASSERT_TRUE(form_->FormReady());
-    form_->show();
-    form_->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
     ASSERT_TRUE(WaitForArticle(u"Здание"));
     ASSERT_EQ(form_->GetLookup().CurrentWord(), u"ДОМ");
     // The timer runs from the window's creation; its first tick finds nothing and stops it.
@@ -98,8 +94,7 @@ class LookupFromArticleTest : public ::testing::Test {
     if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
     form_.reset();
     popup_.reset();
-    Application::SetReportSink(nullptr);
-    EXPECT_TRUE(reports_.empty());
+    EXPECT_TRUE(Reports().empty());
   }
 
   HtmlView& View() { return *form_->Emb; }
@@ -178,10 +173,7 @@ class LookupFromArticleTest : public ::testing::Test {
     return WaitUntil([&] { return !form_->TimerHookMouse->isActive(); });
   }
 
-  testing::TempWorkDir dir_;
-  std::vector<QString> reports_;
   std::unique_ptr<WbPopup> popup_;
-  std::unique_ptr<TForm1> form_;
   ulong stamp_ = 1000;
 };
 

@@ -25,6 +25,7 @@
 #include "lookup/lookup.h"
 #include "platform/text_file.h"
 #include "platform/unicode.h"
+#include "started_form.h"
 #include "support/dictionary_fixture.h"
 #include "support/qt_support.h"
 
@@ -50,31 +51,16 @@ std::vector<LetterRange> Ranges() {
 
 QWidget* Splitter1Handle(TForm1& form) { return form.Splitter1->handle(1); }
 
-class MainFormTest : public ::testing::Test {
+class MainFormTest : public testing::StartedFormTest {
  protected:
-  void SetUp() override {
-    Application::SetReportSink([this](const QString& text) { reports_.push_back(text); });
-  }
-  void TearDown() override { Application::SetReportSink(nullptr); }
-
   void Write(const std::vector<FixtureEntry>& entries = kEntries, bool ranges = false) {
     const std::vector<LetterRange> r = Ranges();
-    testing::WriteDictionary(dir_.Path(), "tarvel", entries, ranges ? &r : nullptr);
+    StartedFormTest::Write(entries, ranges ? &r : nullptr);
   }
-  // A form after start-up, shown like the program shows it.
-  std::unique_ptr<TForm1> Start(bool show = true) {
-    auto form = std::make_unique<TForm1>(kTarvel);
-    RunGuarded([&] { form->FormShow(); });
-    if (show && !form->TerminationRequested()) {
-      form->show();
-      EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    }
-    return form;
+  TForm1* StartTarvel(bool show = true) {
+    return &Start(kTarvel, show ? testing::Shown::kExposed : testing::Shown::kNo);
   }
   std::u16string Page(TForm1& form) { return form.Emb->PageText(); }
-
-  testing::TempWorkDir dir_;
-  std::vector<QString> reports_;
 };
 
 TEST_F(MainFormTest, MissingRequiredFileShowsOneMessageAndCreatesNothing) {
@@ -97,20 +83,20 @@ TEST_F(MainFormTest, MissingRequiredFileShowsOneMessageAndCreatesNothing) {
   for (const auto& c : cases) {
     std::filesystem::remove_all("tarvel");
     std::filesystem::remove_all("mirnel");
-    reports_.clear();
+    reports_.Clear();
     c.make();
-    auto form = Start(false);
+    auto* form = StartTarvel(false);
     EXPECT_TRUE(form->TerminationRequested()) << c.name;
-    EXPECT_EQ(reports_, std::vector<QString>{QStringLiteral("Базы словаря не найдены")}) << c.name;
+    EXPECT_EQ(Reports(), QStringList{QStringLiteral("Базы словаря не найдены")}) << c.name;
     EXPECT_FALSE(std::filesystem::exists("CFiles")) << c.name;
   }
 }
 
 TEST_F(MainFormTest, ShortRangeFileEndsStartUpBeforeTheFilesAreTested) {
   testing::WriteFile("tarvel/tarvel.dvc", std::string(471, '\0'));
-  auto form = Start();
+  auto* form = StartTarvel();
   EXPECT_FALSE(form->TerminationRequested());
-  EXPECT_EQ(reports_, std::vector<QString>{QStringLiteral("Read beyond end of file.")});
+  EXPECT_EQ(Reports(), QStringList{QStringLiteral("Read beyond end of file.")});
   EXPECT_FALSE(form->FormReady());
   EXPECT_FALSE(std::filesystem::exists("CFiles"));
 }
@@ -119,8 +105,8 @@ TEST_F(MainFormTest, LongerRangeFileIsReadAsFarAsItsRecord) {
   Write(kEntries, true);
   std::string dvc = ReadFileBytes("tarvel/tarvel.dvc") + "x";
   testing::WriteFile("tarvel/tarvel.dvc", dvc);
-  auto form = Start();
-  EXPECT_TRUE(reports_.empty());
+  auto* form = StartTarvel();
+  EXPECT_TRUE(Reports().empty());
   EXPECT_TRUE(form->FormReady());
   EXPECT_EQ(form->GetLookup().CurrentWord(), u"ДОМ");
   EXPECT_EQ(form->StringGrid1->RowCount(), 3);
@@ -128,8 +114,8 @@ TEST_F(MainFormTest, LongerRangeFileIsReadAsFarAsItsRecord) {
 
 TEST_F(MainFormTest, FullListShowsPositionOneThenZeroAndEmptiesTheEntry) {
   Write();
-  auto form = Start();
-  EXPECT_TRUE(reports_.empty());
+  auto* form = StartTarvel();
+  EXPECT_TRUE(Reports().empty());
   EXPECT_EQ(form->StringGrid1->Row(), 0);
   EXPECT_EQ(form->GetLookup().CurrentWord(), u"ДОМ");
   EXPECT_NE(Page(*form).find(u"<B>ДОМ</B>, -а, м. Здание."), std::u16string::npos);
@@ -144,23 +130,23 @@ TEST_F(MainFormTest, FullListFetchesPositionOneFirst) {
   const std::size_t end = index.find(u"\r\n", index.find(u"ДОРОГА"));
   index = index.substr(0, end) + u' ' + index.substr(end);
   testing::WriteFile("tarvel/tarvel.ogl", "\xEF\xBB\xBF" + Utf16ToUtf8(index));
-  auto form = Start();
-  ASSERT_EQ(reports_.size(), 1u);
-  EXPECT_TRUE(reports_[0].endsWith(QStringLiteral("' is not a valid integer value.")));
+  auto* form = StartTarvel();
+  ASSERT_EQ(Reports().size(), 1u);
+  EXPECT_TRUE(Reports()[0].endsWith(QStringLiteral("' is not a valid integer value.")));
   EXPECT_EQ(form->GetLookup().CurrentWord(), u"ДОРОГА");
   EXPECT_FALSE(form->FormReady());
 }
 
 TEST_F(MainFormTest, SmallIndexesStartCleanlyInTheFullList) {
   Write({{u"ДОМ", u"ДОМ, -а."}});
-  auto one = Start();
-  EXPECT_TRUE(reports_.empty());
+  auto* one = StartTarvel();
+  EXPECT_TRUE(Reports().empty());
   EXPECT_TRUE(one->FormReady());
   EXPECT_NE(Page(*one).find(u"<B>ДОМ</B>, -а."), std::u16string::npos);
-  one.reset();
+  form_.reset();
   Write({});
-  auto none = Start();
-  EXPECT_TRUE(reports_.empty());
+  auto* none = StartTarvel();
+  EXPECT_TRUE(Reports().empty());
   EXPECT_TRUE(none->FormReady());
   EXPECT_EQ(none->StringGrid1->RowCount(), 1);
   EXPECT_EQ(none->StringGrid1->Cell(0), u"");
@@ -169,7 +155,7 @@ TEST_F(MainFormTest, SmallIndexesStartCleanlyInTheFullList) {
 
 TEST_F(MainFormTest, WindowModeStartsAtPositionZero) {
   Write(kEntries, true);
-  auto form = Start();
+  auto* form = StartTarvel();
   EXPECT_EQ(form->GetLookup().List().WindowTarget(), 0);
   EXPECT_EQ(form->StringGrid1->Row(), 0);
   EXPECT_EQ(form->StringGrid1->Cell(2), u"КОТ");
@@ -178,13 +164,13 @@ TEST_F(MainFormTest, WindowModeStartsAtPositionZero) {
 TEST_F(MainFormTest, UnwritableHistoryIsReportedAndTheViewerStillWorks) {
   Write();
   testing::WriteFile("CFiles", "not a folder");
-  auto form = Start();
-  ASSERT_EQ(reports_.size(), 1u);
-  EXPECT_TRUE(reports_[0].startsWith(QStringLiteral("Cannot create file")));
+  auto* form = StartTarvel();
+  ASSERT_EQ(Reports().size(), 1u);
+  EXPECT_TRUE(Reports()[0].startsWith(QStringLiteral("Cannot create file")));
   EXPECT_TRUE(form->FormReady());
   EXPECT_EQ(form->GetLookup().CurrentWord(), u"ДОМ");
   form->close();
-  EXPECT_EQ(reports_.size(), 1u);  // nothing to write over at close
+  EXPECT_EQ(Reports().size(), 1u);  // nothing to write over at close
   EXPECT_EQ(ReadFileBytes("CFiles"), "not a folder");
 }
 
@@ -193,9 +179,9 @@ TEST_F(MainFormTest, ReadOnlyWorkingDirectory) {
   Write();
   std::filesystem::permissions(
       dir_.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  auto form = Start();
+  auto* form = StartTarvel();
   std::filesystem::permissions(dir_.Path(), std::filesystem::perms::owner_all);
-  ASSERT_EQ(reports_.size(), 1u);
+  ASSERT_EQ(Reports().size(), 1u);
   EXPECT_TRUE(form->FormReady());
 }
 
@@ -204,7 +190,7 @@ TEST_F(MainFormTest, CloseWritesTheHistoryAndFreesTheData) {
   testing::WriteFile("CFiles/history.trv",
                      "\xEF\xBB\xBF"
                      "кот\r\n");
-  auto form = Start();
+  auto* form = StartTarvel();
   EXPECT_EQ(form->ComboBox1->Items(), std::vector<std::u16string>{u"кот"});
   form->ComboBox1->InsertItem(0, u"ДОМ");
   form->close();
@@ -217,7 +203,7 @@ TEST_F(MainFormTest, CloseWritesTheHistoryAndFreesTheData) {
 
 TEST_F(MainFormTest, LayoutAtDesignSizeAndAfterAResize) {
   Write();
-  auto form = Start();
+  auto* form = StartTarvel();
   EXPECT_EQ(form->windowTitle(), ToQString(kTarvel.caption));
   form->resize(772, 496);
   QTest::qWait(20);
@@ -242,7 +228,7 @@ TEST_F(MainFormTest, LayoutAtDesignSizeAndAfterAResize) {
 
 TEST_F(MainFormTest, SplitterDragStopsWhereEitherSideWouldBeNarrowerThan150) {
   Write();
-  auto form = Start();
+  auto* form = StartTarvel();
   QWidget* handle = Splitter1Handle(*form);
   // Drags the handle to splitter position x with the left button held.
   auto drag_to = [&](int x) {
@@ -266,7 +252,7 @@ TEST_F(MainFormTest, SplitterDragStopsWhereEitherSideWouldBeNarrowerThan150) {
 
 TEST_F(MainFormTest, ShiftEmptiesTheEntryWithoutALookup) {
   Write();
-  auto form = Start();
+  auto* form = StartTarvel();
   form->ComboBox1->setFocus();
   TypeText(form->ComboBox1->lineEdit(), QStringLiteral("ко"));
   EXPECT_EQ(form->GetLookup().CurrentWord(), u"КОТ");
@@ -287,7 +273,7 @@ TEST_F(MainFormTest, ShiftEmptiesTheEntryWithoutALookup) {
 
 TEST_F(MainFormTest, MouseOverTheListGivesTheEntryTheFocusWithTheCaretAtTheEnd) {
   Write();
-  auto form = Start();
+  auto* form = StartTarvel();
   form->activateWindow();
   form->ComboBox1->SetText(u"дорога");
   form->ComboBox1->lineEdit()->setSelection(0, 3);
@@ -301,7 +287,7 @@ TEST_F(MainFormTest, MouseOverTheListGivesTheEntryTheFocusWithTheCaretAtTheEnd) 
 
 TEST_F(MainFormTest, MouseEnteringTheFocusedEntryKeepsItsCaretAndSelection) {
   Write();
-  auto form = Start();
+  auto* form = StartTarvel();
   form->activateWindow();
   form->ComboBox1->setFocus();
   ASSERT_TRUE(QTest::qWaitFor([&] { return form->EntryHasFocus(); }));
@@ -313,38 +299,16 @@ TEST_F(MainFormTest, MouseEnteringTheFocusedEntryKeepsItsCaretAndSelection) {
 
 TEST_F(MainFormTest, HistoryThatCannotBeWrittenAtCloseIsToldOnceAndTheDataAreFreed) {
   Write();
-  auto form = Start();
+  auto* form = StartTarvel();
   form->ComboBox1->InsertItem(0, u"ДОМ");
   std::filesystem::remove("CFiles/history.trv");
   std::filesystem::create_directory("CFiles/history.trv");  // nothing can replace a folder
   form->close();
-  ASSERT_EQ(reports_.size(), 1u);
-  EXPECT_TRUE(reports_[0].startsWith(QStringLiteral("Cannot create file")));
+  ASSERT_EQ(Reports().size(), 1u);
+  EXPECT_TRUE(Reports()[0].startsWith(QStringLiteral("Cannot create file")));
   EXPECT_EQ(form->GetDictionary().Index().Count(), 0);
   EXPECT_FALSE(form->GetDictionary().Store().IsOpen());
   EXPECT_TRUE(std::filesystem::is_directory("CFiles/history.trv"));
-}
-
-TEST(EditionTest, RecordsOfTheThreePrograms) {
-  struct Case {
-    const Edition& edition;
-    const char* base_name;
-    const char16_t* version;
-    int width;
-    bool silent;
-  };
-  const Case cases[] = {{kTarvel, "tarvel", u" 1.00 ", 216, true},
-                        {kMirnel, "mirnel", u" 1.00 ", 236, true},
-                        {kLommer, "lommer", u" 2.00 ", 132, false}};
-  for (const auto& c : cases) {
-    EXPECT_EQ(c.edition.base_name, c.base_name);
-    EXPECT_TRUE(c.edition.about_title.ends_with(c.version)) << c.base_name;
-    EXPECT_EQ(c.edition.about_title_width, c.width);
-    EXPECT_EQ(c.edition.silent, c.silent);
-    EXPECT_FALSE(c.edition.caption.empty());
-    const QImage icon(QString::fromLatin1(c.edition.icon.data(), c.edition.icon.size()));
-    EXPECT_EQ(icon.size(), QSize(48, 48)) << c.base_name;
-  }
 }
 
 TEST_F(MainFormTest, MouseEnteringTheEntryBeforeStartUpFinishedDoesNothing) {
@@ -371,7 +335,7 @@ class UrlSpy : public QObject {
 
 TEST_F(MainFormTest, AboutDialogIsFreshModalAndOpensTheSiteOnEachPress) {
   Write();
-  auto form = Start();
+  auto* form = StartTarvel();
   UrlSpy spy;
   QDesktopServices::setUrlHandler(QStringLiteral("http"), &spy, "Open");
   std::vector<QPointer<TAbout1>> seen;

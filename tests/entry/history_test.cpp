@@ -7,11 +7,9 @@
 #include <csignal>
 #include <fstream>
 
-#include "entry/entry_keys.h"
 #include "platform/errors.h"
 #include "platform/text_file.h"
 #include "support/dictionary_fixture.h"
-#include "support/fake_grid.h"
 #include "support/fakes.h"
 
 namespace lexmira {
@@ -158,41 +156,6 @@ TEST_F(HistoryFileTest, FailedSaveLeavesTheOldFile) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator("CFiles"),
                           std::filesystem::directory_iterator()),
             1);  // no temporary file left behind
-}
-
-struct KeyCase {
-  ArrowKeyEvent key;
-  ListMove move;
-};
-
-TEST(EntryKeysTest, OnlyCursorBlockKeyDownsWithoutAltMove) {
-  const KeyCase cases[] = {
-      {{true, true, false, false}, ListMove::kNext},
-      {{false, true, false, false}, ListMove::kPrevious},
-      {{true, false, false, false}, ListMove::kNone},  // key-up
-      {{true, true, true, false}, ListMove::kNone},    // Alt+Down
-      {{false, true, false, true}, ListMove::kNone},   // keypad Up
-  };
-  for (const auto& c : cases) EXPECT_EQ(ArrowKeyMove(c.key), c.move);
-  EXPECT_EQ(WheelMove(-120), ListMove::kNext);
-  EXPECT_EQ(WheelMove(-1), ListMove::kNext);
-  EXPECT_EQ(WheelMove(480), ListMove::kPrevious);
-  EXPECT_EQ(WheelMove(0), ListMove::kNone);
-}
-
-TEST(EntryKeysTest, MovesStopAtBothEnds) {
-  testing::FakeGrid grid;
-  grid.SetRowCount(3);
-  std::vector<std::int32_t> events;
-  grid.SetOnSelectCell([&](std::int32_t row) { events.push_back(row); });
-  MoveListRow(grid, ListMove::kPrevious);
-  MoveListRow(grid, ListMove::kNext);
-  MoveListRow(grid, ListMove::kNext);
-  MoveListRow(grid, ListMove::kNext);
-  EXPECT_EQ(events, (std::vector<std::int32_t>{1, 2}));
-  testing::FakeGrid single;
-  MoveListRow(single, ListMove::kNext);
-  EXPECT_EQ(single.Row(), 0);
 }
 
 }  // namespace

@@ -6,12 +6,16 @@
 #include "platform/unicode.h"
 #include "store/dictionary.h"
 #include "support/dictionary_fixture.h"
+#include "support/error_matchers.h"
 #include "support/fake_grid.h"
 #include "support/fakes.h"
 #include "view/page.h"
 
 namespace lexmira {
 namespace {
+
+using testing::HasSubstr;
+using testing::ThrowsMessage;
 
 using testing::FakeEntry;
 using testing::FakeGrid;
@@ -160,12 +164,8 @@ TEST_F(LookupTest, FetchErrorLeavesEntryViewAndRowAndRestoresTheFlag) {
   Type(u"ёлка");
   const auto pages = view_.pages.size();
   entry_.Type(u"ко");
-  try {
-    lookup_->ComboBox1Change();
-    FAIL() << "expected a conversion error";
-  } catch (const EConvertError& e) {
-    EXPECT_NE(std::string(e.what()).find("is not a valid integer value"), std::string::npos);
-  }
+  EXPECT_THAT([&] { lookup_->ComboBox1Change(); },
+              ThrowsMessage<EConvertError>(HasSubstr("is not a valid integer value")));
   EXPECT_EQ(lookup_->CurrentWord(), u"КОТ");  // set before the fetch
   EXPECT_EQ(view_.pages.size(), pages);
   EXPECT_EQ(entry_.Text(), u"ко");

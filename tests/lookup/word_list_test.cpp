@@ -177,5 +177,20 @@ TEST_F(WordListTest, HandlerIsReattachedWhenTheSelectionThrows) {
   EXPECT_TRUE(grid_->OnSelectCell());
 }
 
+TEST(MoveListRowTest, MovesStopAtBothEnds) {
+  testing::FakeGrid grid;
+  grid.SetRowCount(3);
+  std::vector<std::int32_t> events;
+  grid.SetOnSelectCell([&](std::int32_t row) { events.push_back(row); });
+  MoveListRow(grid, ListMove::kPrevious);
+  MoveListRow(grid, ListMove::kNext);
+  MoveListRow(grid, ListMove::kNext);
+  MoveListRow(grid, ListMove::kNext);
+  EXPECT_EQ(events, (std::vector<std::int32_t>{1, 2}));
+  testing::FakeGrid single;
+  MoveListRow(single, ListMove::kNext);
+  EXPECT_EQ(single.Row(), 0);
+}
+
 }  // namespace
 }  // namespace lexmira

@@ -6,9 +6,13 @@
 
 #include "platform/errors.h"
 #include "platform/unicode.h"
+#include "support/error_matchers.h"
 
 namespace lexmira {
 namespace {
+
+using testing::StrEq;
+using testing::ThrowsMessage;
 
 TEST(IntegerTest, ValidValues) {
   const std::pair<std::u16string, std::int32_t> rows[] = {
@@ -44,12 +48,9 @@ TEST(IntegerTest, InvalidValuesRaiseTheConversionErrorWithTheText) {
       u"12‰34",      u"абв",
   };
   for (const auto& text : rows) {
-    try {
-      StrToInt(text);
-      ADD_FAILURE() << "accepted '" << Utf16ToUtf8(text) << "'";
-    } catch (const EConvertError& e) {
-      EXPECT_EQ(e.Message(), "'" + Utf16ToUtf8(text) + "' is not a valid integer value");
-    }
+    EXPECT_THAT([&] { StrToInt(text); },
+                ThrowsMessage<EConvertError>(
+                    StrEq("'" + Utf16ToUtf8(text) + "' is not a valid integer value")));
   }
 }
 

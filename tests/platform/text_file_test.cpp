@@ -11,10 +11,15 @@
 
 #include "platform/errors.h"
 #include "platform/unicode.h"
+#include "support/error_matchers.h"
 #include "support/temp_folder.h"
 
 namespace lexmira {
 namespace {
+
+using testing::HasSubstr;
+using testing::NamesFileWithReason;
+using testing::ThrowsMessage;
 
 using test_files::TempFolder;
 using test_files::Utf16Be;
@@ -100,14 +105,8 @@ TEST(TextFileTest, ReadingAMissingFileOrAFolderFailsWithCannotOpen) {
   TempFolder folder;
   std::filesystem::create_directory(folder / "sub");
   for (const auto& path : {folder / "absent.txt", folder / "sub"}) {
-    try {
-      ReadFileBytes(path);
-      ADD_FAILURE() << path;
-    } catch (const EFOpenError& e) {
-      const std::string prefix = "Cannot open file \"" + path.string() + "\". ";
-      EXPECT_EQ(e.Message().substr(0, prefix.size()), prefix);
-      EXPECT_GT(e.Message().size(), prefix.size()) << "no reason given";
-    }
+    EXPECT_THAT([&] { ReadFileBytes(path); }, ThrowsMessage<EFOpenError>(NamesFileWithReason(
+                                                  "Cannot open file \"" + path.string() + "\". ")));
   }
 }
 
@@ -137,14 +136,9 @@ TEST(TextFileTest, SaveWritesUtf8WithAMarkAndCrLfAfterEveryLine) {
 TEST(TextFileTest, SaveIntoAMissingFolderFailsWithCannotCreate) {
   TempFolder folder;
   const auto path = folder / "missing" / "out.txt";
-  try {
-    SaveLinesAtomically(path, {u"a"});
-    ADD_FAILURE();
-  } catch (const EFCreateError& e) {
-    const std::string prefix = "Cannot create file \"" + path.string() + "\". ";
-    EXPECT_EQ(e.Message().substr(0, prefix.size()), prefix);
-    EXPECT_GT(e.Message().size(), prefix.size());
-  }
+  EXPECT_THAT([&] { SaveLinesAtomically(path, {u"a"}); },
+              ThrowsMessage<EFCreateError>(
+                  NamesFileWithReason("Cannot create file \"" + path.string() + "\". ")));
   EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
 }
 
@@ -168,16 +162,10 @@ TEST(TextFileTest, FailedWriteKeepsTheOldFile) {
   small.rlim_cur = 8;
   void (*saved_handler)(int) = signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  bool failed = false;
-  try {
-    SaveLinesAtomically(path, {u"a much longer line than the limit allows"});
-  } catch (const EFCreateError& e) {
-    failed = true;
-    EXPECT_NE(e.Message().find(path.string()), std::string::npos);
-  }
+  EXPECT_THAT([&] { SaveLinesAtomically(path, {u"a much longer line than the limit allows"}); },
+              ThrowsMessage<EFCreateError>(HasSubstr(path.string())));
   setrlimit(RLIMIT_FSIZE, &saved);
   signal(SIGXFSZ, saved_handler);
-  EXPECT_TRUE(failed);
   ExpectOldFileKept(folder, path);
 }
 

@@ -7,10 +7,15 @@
 
 #include "platform/errors.h"
 #include "platform/unicode.h"
+#include "support/error_matchers.h"
 #include "support/temp_folder.h"
 
 namespace lexmira {
 namespace {
+
+using testing::NamesFileWithReason;
+using testing::StrEq;
+using testing::ThrowsMessage;
 
 using test_files::TempFolder;
 using test_files::WriteFile;
@@ -113,12 +118,7 @@ TEST(IndexTest, ValuesConvertOnlyWhenAsked) {
       {6, "'2147483648' is not a valid integer value"},
   };
   for (const auto& [i, message] : invalid) {
-    try {
-      index.IntValue(i);
-      ADD_FAILURE() << i;
-    } catch (const EConvertError& e) {
-      EXPECT_EQ(e.Message(), message);
-    }
+    EXPECT_THAT([&] { index.IntValue(i); }, ThrowsMessage<EConvertError>(StrEq(message))) << i;
   }
 }
 
@@ -126,12 +126,7 @@ TEST(IndexTest, PositionsOutsideTheIndexRaiseTheListError) {
   DicIndex index;
   index.LoadText(u"А‰2\r\nБ‰4");
   auto expect_list_error = [](auto&& call, const std::string& message) {
-    try {
-      call();
-      ADD_FAILURE() << message;
-    } catch (const EListError& e) {
-      EXPECT_EQ(e.Message(), message);
-    }
+    EXPECT_THAT(call, ThrowsMessage<EListError>(StrEq(message)));
   };
   expect_list_error([&] { index.Headword(2); }, "List index out of bounds (2)");
   expect_list_error([&] { index.Headword(-1); }, "List index out of bounds (-1)");
@@ -164,14 +159,8 @@ TEST(IndexTest, AnIndexThatCannotBeOpenedFailsWithItsPath) {
   WriteFile(folder / "empty.ogl", "");
   for (const auto& path : {folder / "absent.ogl", folder / "folder.ogl"}) {
     DicIndex index;
-    try {
-      index.Load(path);
-      ADD_FAILURE() << path;
-    } catch (const EFOpenError& e) {
-      const std::string prefix = "Cannot open file \"" + path.string() + "\". ";
-      EXPECT_EQ(e.Message().substr(0, prefix.size()), prefix);
-      EXPECT_GT(e.Message().size(), prefix.size());
-    }
+    EXPECT_THAT([&] { index.Load(path); }, ThrowsMessage<EFOpenError>(NamesFileWithReason(
+                                               "Cannot open file \"" + path.string() + "\". ")));
     EXPECT_EQ(index.Count(), 0);
   }
   DicIndex index;

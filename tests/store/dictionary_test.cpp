@@ -1,5 +1,6 @@
 #include "store/dictionary.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -120,6 +121,43 @@ TEST(DictionaryTest, MissingFilesFailWithTheirOwnErrors) {
   EXPECT_THROW(dictionary.LoadIndex(), EFOpenError);
   EXPECT_THROW(dictionary.OpenStore(), EMMFError);
   EXPECT_THROW(dictionary.ReadLetterRanges(), EInOutError);
+}
+
+// One rule for every tool that names a data folder by path.
+TEST(DictionaryTest, DataFolderNameIsTheFoldersOwnName) {
+  TempFolder folder;
+  std::filesystem::create_directories(folder / "work" / "tarvel");
+  WorkingDirectory cwd(folder / "work" / "tarvel");
+  struct Case {
+    std::filesystem::path path;
+    std::string name;
+  };
+  const Case cases[] = {
+      {"tarvel", "tarvel"},       {"out/mirnel/", "mirnel"},
+      {"out/mirnel//", "mirnel"}, {".", "tarvel"},
+      {"./", "tarvel"},           {"..", "work"},
+      {"../tarvel/.", "tarvel"},  {"/", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DataFolderName(c.path), c.name) << c.path;
+}
+
+TEST(DictionaryTest, OpenDataFolderOpensAsTheViewerDoes) {
+  TempFolder folder;
+  WorkingDirectory cwd(folder.Path());
+  EXPECT_THAT([] { OpenDataFolder("nowhere/ed"); },
+              ::testing::ThrowsMessage<Exception>(::testing::StrEq(std::string(kDataMissing))));
+  WriteFile("data/ed/ed.uvs", "\xFF\xFE" + test_files::Utf16Le(u"ЁЖ") + std::string(2, '\0'));
+  WriteFile("data/ed/ed.ogl",
+            "\xEF\xBB\xBF\xD0\x81\xD0\x96\xE2\x80\xB0"
+            "6\r\n");
+  // The range table is read first: a short one fails before the required files are tested.
+  WriteFile("data/ed/ed.dvc", std::string(10, '\0'));
+  EXPECT_THROW(OpenDataFolder("data/ed"), EInOutError);
+  std::filesystem::remove("data/ed/ed.dvc");
+  const auto dictionary = OpenDataFolder("data/ed/");
+  EXPECT_FALSE(dictionary->HasLetterRanges());
+  EXPECT_EQ(dictionary->GetArticle(0), u"ЁЖ");
+  EXPECT_GT(dictionary->Store().Granularity(), 0);
 }
 
 }  // namespace

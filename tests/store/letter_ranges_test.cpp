@@ -5,10 +5,14 @@
 #include <string>
 
 #include "platform/errors.h"
+#include "support/error_matchers.h"
 #include "support/temp_folder.h"
 
 namespace lexmira {
 namespace {
+
+using testing::StrEq;
+using testing::ThrowsMessage;
 
 using test_files::TempFolder;
 using test_files::WriteFile;
@@ -61,12 +65,8 @@ TEST(LetterRangesTest, AShortRecordFailsAfterKeepingWhatWasRead) {
   TempFolder folder;
   WriteFile(folder / "r.dvc", SampleRecord(471));
   LetterRanges ranges;
-  try {
-    ranges.Load(folder / "r.dvc");
-    ADD_FAILURE();
-  } catch (const EInOutError& e) {
-    EXPECT_EQ(e.Message(), "Read beyond end of file");
-  }
+  EXPECT_THAT([&] { ranges.Load(folder / "r.dvc"); },
+              ThrowsMessage<EInOutError>(StrEq("Read beyond end of file")));
   ExpectSampleEntries(ranges, 58);
   EXPECT_EQ(ranges[58].first, 1000 * 58 - 3);
   EXPECT_EQ(ranges[58].last, 0);  // its last 3 bytes were missing

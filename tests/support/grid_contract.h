@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ports/grid.h"
+#include "support/error_matchers.h"
 
 namespace lexmira::testing {
 
@@ -168,12 +169,9 @@ TYPED_TEST_P(GridContractTest, RowOutsideRangeThrowsWithoutEvent) {
   this->Place(4);
   for (std::int32_t row : {-1, 10, 11, std::numeric_limits<std::int32_t>::min(),
                            std::numeric_limits<std::int32_t>::max()}) {
-    try {
-      this->grid().SetRow(row);
-      ADD_FAILURE() << "no error for row " << row;
-    } catch (const EGridError& error) {
-      EXPECT_STREQ(error.what(), "Grid index out of range");
-    }
+    EXPECT_THAT([&] { this->grid().SetRow(row); },
+                ThrowsMessage<EGridError>(StrEq("Grid index out of range")))
+        << row;
     EXPECT_EQ(this->grid().Row(), 4) << row;
   }
   EXPECT_TRUE(this->seen_.empty());
