@@ -7,6 +7,7 @@ bash "$LEXMIRA_ROOT/scripts/install-deps.sh"
 lexmira_build -DLEXMIRA_WERROR=ON
 LEXMIRA_BUILD="$LEXMIRA_ROOT/build-asan" lexmira_build \
   -DLEXMIRA_GUI=OFF -DLEXMIRA_BENCH=OFF -DLEXMIRA_SANITIZE=ON -DLEXMIRA_WERROR=ON -DCMAKE_BUILD_TYPE=Debug
+bash "$LEXMIRA_ROOT/scripts/check-style.sh" "$LEXMIRA_ROOT/build"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$LEXMIRA_ROOT/build" --output-on-failure -j "$(nproc)"
 ctest --test-dir "$LEXMIRA_ROOT/build-asan" --output-on-failure -j "$(nproc)"

@@ -327,7 +327,8 @@ TEST_F(HtmlViewTest, CtrlNAloneIsSwallowed) {
   QTest::keyClick(Proxy(), Qt::Key_N);
   QTest::keyClick(Proxy(), Qt::Key_M, Qt::ControlModifier);
   // Keys reach the page in order, so once the last is there the others have come or never will.
-  ASSERT_TRUE(testing::WaitUntil([&] { return JsString(*view_, "keys.join(' ')").endsWith("C+m"); }));
+  ASSERT_TRUE(
+      testing::WaitUntil([&] { return JsString(*view_, "keys.join(' ')").endsWith("C+m"); }));
   EXPECT_EQ(JsString(*view_,
                      "keys.filter(function(k){return !/(control|shift)$/.test(k)})"
                      ".join(' ')"),
