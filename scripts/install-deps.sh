@@ -3,10 +3,10 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git clang-format clang-tidy
   qt6-base-dev qt6-webengine-dev qt6-translations-l10n libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-liberation2
+  fonts-liberation2 python3 unicode-data
   xvfb xauth xdotool xclip openbox x11-apps x11-utils imagemagick
 )
 

@@ -1,4 +1,4 @@
-// Generated from the Unicode 14.0.0 character database by
+// Generated from the Unicode 15.0.0 character database (UnicodeData.txt) by
 // tools/gen_case_tables.py: simple (one-to-one) case mappings of the Basic Multilingual Plane.
 // Do not edit by hand.
 #include "platform/case_tables.h"
