@@ -1,5 +1,7 @@
 #include "platform/mapped_file.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #ifdef _WIN32
@@ -23,15 +25,29 @@ namespace {
 // Units from data[0] up to the first zero unit or size bytes, whichever is first.
 std::size_t UnitsUntilNul(const unsigned char* data, std::size_t size) {
   const std::size_t units = size / 2;
-  for (std::size_t i = 0; i < units; ++i) {
+  std::size_t i = 0;
+  // Four units at a time: a word with no zero 16-bit lane has no U+0000 (a long article is
+  // scanned at memory speed); the word that has one is looked at unit by unit below.
+  constexpr std::uint64_t kLow = 0x0001000100010001u;
+  constexpr std::uint64_t kHigh = 0x8000800080008000u;
+  for (; i + 4 <= units; i += 4) {
+    std::uint64_t word;
+    std::memcpy(&word, data + 2 * i, sizeof word);
+    if (((word - kLow) & ~word & kHigh) != 0) break;
+  }
+  for (; i < units; ++i) {
     if (data[2 * i] == 0 && data[2 * i + 1] == 0) return i;
   }
   return units;
 }
 
 void CopyUnits(const unsigned char* data, std::size_t units, char16_t* out) {
-  for (std::size_t i = 0; i < units; ++i) {
-    out[i] = static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8));
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out, data, units * 2);
+  } else {
+    for (std::size_t i = 0; i < units; ++i) {
+      out[i] = static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8));
+    }
   }
 }
 

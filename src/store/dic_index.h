@@ -20,6 +20,8 @@ class DicIndex {
   void Load(const std::filesystem::path& path);
   // Replaces the lines with those of an already decoded text.
   void LoadText(std::u16string_view text);
+  // The same, keeping the text's own buffer: the lines are moved together in place.
+  void TakeText(std::u16string&& text);
   void Clear();
 
   std::int32_t Count() const { return static_cast<std::int32_t>(sep_.size()); }

@@ -82,6 +82,33 @@ TEST_F(MappedFileTest, ViewsAtAnyOffsetHoldTheFileBytes) {
   EXPECT_EQ(file.MapView(0, 4)->CopyUtf16UntilNul(4), u"");
 }
 
+// The scan for U+0000 goes four units at a time: every place of the zero within such a group,
+// zero bytes that straddle two units (no U+0000), and texts read from an odd byte.
+TEST_F(MappedFileTest, TextEndsAtTheFirstZeroUnitWhereverItFalls) {
+  const std::u16string pattern = u"\x0001\x0100\x00FF\xFF00\x0001\x0100\x1234\x0100";
+  for (std::size_t zero = 0; zero <= 40; ++zero) {
+    std::u16string units;
+    while (units.size() < 48) units += pattern;
+    units[zero] = u'\0';
+    const std::string bytes = "\x01" + Utf16Le(units);  // text from byte 1: aligned to nothing
+    WriteFile(path_, bytes);
+    MappedFile file;
+    ASSERT_EQ(file.Open(path_), MappedFile::OpenResult::kOk);
+    for (std::size_t begin : {std::size_t{1}, std::size_t{2}}) {
+      // What the bytes from begin hold, unit by unit, up to the first zero unit.
+      std::u16string expected;
+      for (std::size_t at = begin; at + 1 < bytes.size(); at += 2) {
+        const char16_t unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[at]) |
+                                                    static_cast<unsigned char>(bytes[at + 1]) << 8);
+        if (unit == 0) break;
+        expected += unit;
+      }
+      EXPECT_EQ(file.MapView(0, 0)->CopyUtf16UntilNul(begin), expected)
+          << "zero at " << zero << ", from byte " << begin;
+    }
+  }
+}
+
 TEST_F(MappedFileTest, AMovedViewLeavesAnEmptyOneBehind) {
   MappedFile file;
   ASSERT_EQ(file.Open(path_), MappedFile::OpenResult::kOk);
