@@ -126,8 +126,9 @@ check_manuals() {
       man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)"
     [[ -z "$warnings" ]] || fail "$name(1) renders with warnings: $warnings"
     text="$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$page" 2>/dev/null | col -b)"
-    grep -q "^NAME" <<<"$text" && grep -q "^ *$name - " <<<"$text" ||
+    if ! grep -q "^NAME" <<<"$text" || ! grep -q "^ *$name - " <<<"$text"; then
       fail "$name(1) has no NAME line for $name"
+    fi
     grep -q "^EXIT STATUS" <<<"$text" || fail "$name(1) has no EXIT STATUS section"
     case "$name" in
       lexmira-compile | lexmira-lookup)
@@ -148,9 +149,9 @@ check_package() {
   cpack -G DEB --config "$build/CPackConfig.cmake" -B "$out" >"$out/cpack.log" 2>&1 ||
     { cat "$out/cpack.log" >&2; fail "cpack failed"; return; }
   echo "cpack took $((SECONDS - start)) s"
-  deb=("$out"/lexmira_*.deb)
-  [[ ${#deb[@]} -eq 1 && -f "${deb[0]}" ]] || { fail "cpack made no single lexmira_*.deb"; return; }
-  deb="${deb[0]}"
+  local debs=("$out"/lexmira_*.deb)
+  [[ ${#debs[@]} -eq 1 && -f "${debs[0]}" ]] || { fail "cpack made no single lexmira_*.deb"; return; }
+  deb="${debs[0]}"
   dpkg-deb -I "$deb"
   echo "package size: $(stat -c %s "$deb") bytes"
 
@@ -171,7 +172,7 @@ check_package() {
   [[ "$(dpkg-deb -f "$deb" Version)" == "$version" ]] || fail "the package's version is not $version"
   local depends names lib
   depends="$(dpkg-deb -f "$deb" Depends)"
-  names="$(tr ',|' '\n\n' <<<"$depends" | awk '{print $1}')"
+  names="$(tr ',|' '\n' <<<"$depends" | awk '{print $1}')"
   # Written by dpkg-shlibdeps from the binaries, not by hand.
   for lib in libc6 libstdc++6 libqt6core6 libqt6widgets6 libqt6webenginewidgets6; do
     grep -qxF "$lib" <<<"$names" || fail "Depends lacks $lib: $depends"

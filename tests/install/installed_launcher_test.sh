@@ -9,7 +9,7 @@
 set -uo pipefail
 
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-# shellcheck source=../desktop/desktop_lib.sh
+# shellcheck source=SCRIPTDIR/../desktop/desktop_lib.sh
 source "$HERE/../desktop/desktop_lib.sh"
 
 if (($# != 2)); then
