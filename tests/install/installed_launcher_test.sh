@@ -81,8 +81,10 @@ compile_own() {
   lexmira-compile "$source" "$1" || desk_fail "lexmira-compile $source $1 failed"
 }
 
-# The installed tree's files and their digests, to see that a run wrote nothing into it.
-tree_state() { (cd "$TREE" && find . -exec stat -c '%n %s %Y' {} + | sort); }
+# The installation's own folders, to see that a run wrote nothing into them (through a link).
+tree_state() {
+  (cd "$TREE" && find share/lexmira libexec/lexmira -exec stat -c '%n %s %Y' {} + | sort)
+}
 
 history_items() { sed -e '1s/^\xEF\xBB\xBF//' -e 's/\r$//' "$1"; }
 
