@@ -4,7 +4,7 @@
 #
 #   installed_launcher_test.sh SCENARIO TREE    (TREE: the prefix folder of an installation)
 #
-# Scenarios: empty_home data_in_cwd user_dictionary
+# Scenarios: empty_home data_in_cwd user_dictionary no_home
 # Exit status: 0 pass, 1 fail, 77 skipped (no X tools on this machine).
 set -uo pipefail
 
@@ -170,8 +170,20 @@ scenario_user_dictionary() {
   [[ ! -e "$XDG_RUNTIME_DIR/lexmira" ]] || desk_fail "the runtime folder was used"
 }
 
+scenario_no_home() {
+  fresh_session
+  unset HOME XDG_RUNTIME_DIR
+  export TMPDIR="$DESK_TMP/tmp"
+  mkdir -p "$TMPDIR"
+  open_edition tarvel "$CAPTION_TARVEL" "$DESK_TMP/elsewhere"
+  expect_article "1 АПРЕЛЯ, в знач. сущ."
+  desk_close_viewer
+  local histories=("$TMPDIR"/lexmira-tarvel.*/CFiles/history.trv)
+  [[ -f "${histories[0]}" ]] || desk_fail "no history in a private folder under $TMPDIR"
+}
+
 case "$SCENARIO" in
-  empty_home | data_in_cwd | user_dictionary) ;;
+  empty_home | data_in_cwd | user_dictionary | no_home) ;;
   *)
     echo "unknown scenario: $SCENARIO" >&2
     exit 2
