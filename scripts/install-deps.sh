@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 python3 unicode-data
   xvfb xauth xdotool xclip openbox x11-apps x11-utils imagemagick
+  desktop-file-utils appstream man-db libxml2-utils shellcheck dpkg-dev file
 )
 
 missing=()
