@@ -1,5 +1,7 @@
 #include "platform/text_file.h"
 
+#include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
@@ -34,25 +36,67 @@ bool StartsWith(std::string_view bytes, std::string_view mark) {
   return bytes.substr(0, mark.size()) == mark;
 }
 
-}  // namespace
-
-std::string ReadFileBytes(const std::filesystem::path& path) {
+// The file opened for reading, with its size; throws EFOpenError.
+std::ifstream OpenForReading(const std::filesystem::path& path, std::streamoff& size) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) throw CannotOpenFileError(path, EISDIR);
   errno = 0;
   std::ifstream in(path, std::ios::binary);
   if (!in) throw CannotOpenFileError(path, errno ? errno : ENOENT);
-  std::string bytes;
   in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
+  size = in.tellg();
   in.seekg(0, std::ios::beg);
+  return in;
+}
+
+// Reads up to size bytes into out; the count read.
+std::size_t ReadInto(std::ifstream& in, const std::filesystem::path& path, char* out,
+                     std::streamoff size) {
+  if (size <= 0) return 0;
+  in.read(out, size);
+  const auto got = static_cast<std::size_t>(in.gcount());
+  if (in.bad()) throw CannotOpenFileError(path, errno ? errno : EIO);
+  return got;
+}
+
+}  // namespace
+
+std::string ReadFileBytes(const std::filesystem::path& path) {
+  std::streamoff size = 0;
+  std::ifstream in = OpenForReading(path, size);
+  std::string bytes;
   if (size > 0) {
     bytes.resize(static_cast<std::size_t>(size));
-    in.read(bytes.data(), size);
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    bytes.resize(ReadInto(in, path, bytes.data(), size));
   }
-  if (in.bad()) throw CannotOpenFileError(path, errno ? errno : EIO);
   return bytes;
+}
+
+std::u16string ReadTextFile(const std::filesystem::path& path) {
+  std::streamoff size = 0;
+  std::ifstream in = OpenForReading(path, size);
+  char mark[2] = {};
+  const std::size_t got = ReadInto(in, path, mark, std::min<std::streamoff>(size, 2));
+  const bool little = got == 2 && mark[0] == '\xFF' && mark[1] == '\xFE';
+  const bool big = got == 2 && mark[0] == '\xFE' && mark[1] == '\xFF';
+  if (!little && !big) {
+    std::string bytes(mark, got);
+    if (size > 2) {
+      bytes.resize(static_cast<std::size_t>(size));
+      bytes.resize(2 + ReadInto(in, path, bytes.data() + 2, size - 2));
+    }
+    return DecodeText(bytes);
+  }
+  // The units after the mark, as they lie in the file; an odd last byte is dropped.
+  std::u16string text(static_cast<std::size_t>(size - 2) / 2, u'\0');
+  const std::size_t bytes = ReadInto(in, path, reinterpret_cast<char*>(text.data()),
+                                     static_cast<std::streamoff>(text.size() * 2));
+  text.resize(bytes / 2);
+  const bool swap = little != (std::endian::native == std::endian::little);
+  if (swap) {
+    for (char16_t& c : text) c = static_cast<char16_t>((c >> 8) | (c << 8));
+  }
+  return text;
 }
 
 std::u16string DecodeText(std::string_view bytes) {
