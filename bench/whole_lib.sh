@@ -186,11 +186,14 @@ wb_idle() {
 }
 
 # wb_lookups PROGRAM DICT COUNT [QUIET_MS]: COUNT lookups, each a new article: Down in our
-# entry box, a word typed and Return in the peer's. Prints the driver's summary line.
+# entry box (a word typed where the list stops it), a word typed and Return in the peer's. Prints the driver's summary line.
 wb_lookups() {
   local program="$1" dict="$2" count="$3" quiet="${4:-60}"
   if [[ "$program" == ours ]]; then
-    "$WB_DRIVER" lookups --arrows --article "$WB_AREA" --count "$count" --quiet-ms "$quiet"
+    # Down where the word list (a window of 800 rows with letter ranges) lets it go, and a word
+    # typed where it stops.
+    "$WB_DRIVER" lookups --arrows --words "$WB_DATA/$dict/words.txt" --article "$WB_AREA" \
+      --count "$count" --quiet-ms "$quiet"
   else
     # The peer's search line: the edit field of its toolbar, 178 px in and 41 px down.
     "$WB_DRIVER" lookups --words "$WB_DATA/$dict/words.txt" --entry "$((WB_X + 178)),$((WB_Y + 41))" \

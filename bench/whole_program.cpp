@@ -10,10 +10,11 @@
 //       in the article area, the window less L, T, R and B pixels at its edges.
 //   lexmira-whole-bench lookups --article X,Y,W,H --count N (--arrows | --words FILE --entry X,Y)
 //                               [--quiet-ms MS] [--timeout-ms MS] [--skip N]
-//       N lookups, each a new article: with --arrows a Down (Up when the list ends) in the
-//       focused entry box; with --words a click into the entry at X,Y, select-all, the next word
-//       of FILE (UTF-8, one a line) typed, Escape (for a completion list) and Return. Prints count,
-//       p50, p90, p99, max in ms.
+//       N lookups, each a new article: with --arrows a Down in the focused entry box (where the
+//       list ends, Up; or, given --words, the next word typed after a Shift); with --words and
+//       --entry a click into the entry at X,Y, select-all, the next word of FILE (UTF-8, one a
+//       line) typed, Escape (for a completion list) and Return. Prints count, p50, p90, p99 and
+//       max in ms.
 //   lexmira-whole-bench long --folder DIR --words FILE --article X,Y,W,H [--timeout-ms MS]
 //       Our viewer only, its entry box focused: each word of FILE typed letter by letter after a
 //       Shift (which empties the entry box), and the letter whose lookup first lands on the
@@ -446,7 +447,7 @@ int Lookups(int argc, char** argv) {
 
   Screen screen;
   std::vector<std::u32string> words;
-  if (!arrows) {
+  if (!words_file.empty()) {
     std::ifstream in(words_file);
     std::u32string alphabet;
     for (std::string line; std::getline(in, line);) {
@@ -465,7 +466,8 @@ int Lookups(int argc, char** argv) {
   int misses = 0, turns = 0;
   KeySym direction = XK_Down;
   std::size_t next_word = static_cast<std::size_t>(skip);
-  for (int n = 0; n < count && turns < 8 && misses < count / 4 + 5; ++n) {
+  const int max_turns = words.empty() ? 8 : count;
+  for (int n = 0; n < count && turns < max_turns && misses < count / 4 + 5; ++n) {
     KeySym last = direction;
     if (!arrows) {
       const std::u32string& word = words[next_word++ % words.size()];
@@ -483,6 +485,15 @@ int Lookups(int argc, char** argv) {
     if (ms) {
       times.push_back(*ms);
       screen.WaitQuiet(article, quiet_ms, 3000);
+    } else if (arrows && !words.empty()) {
+      // The list (or its window) ended: a word typed into the emptied entry box moves it on.
+      screen.Key(XK_Shift_L);
+      for (char32_t c : words[next_word++ % words.size()]) {
+        screen.Key(screen.LetterSym(c));
+        screen.WaitQuiet(article, quiet_ms, 3000);
+      }
+      ++turns;
+      --n;
     } else if (arrows) {
       direction = direction == XK_Down ? XK_Up : XK_Down;  // the list ended: walk back
       ++turns;
