@@ -19,5 +19,7 @@ done
 wb_report_header
 wb_report pss_start "PSS after start, MB" "${WB_SELECTED[@]}"
 wb_report pss_after "PSS after $WB_LOOKUPS lookups, MB" "${WB_SELECTED[@]}"
+wb_report alone_start "alone after start, MB" "${WB_SELECTED[@]}"
+wb_report alone_after "alone after $WB_LOOKUPS lookups, MB" "${WB_SELECTED[@]}"
 wb_report anon_start "anonymous memory after start, MB" "${WB_SELECTED[@]}"
 wb_report anon_after "anonymous memory after $WB_LOOKUPS lookups, MB" "${WB_SELECTED[@]}"

@@ -21,3 +21,4 @@ wb_report_header
 wb_report article "exec -> first article on screen, ms" "${WB_SELECTED[@]}"
 wb_report painted "exec -> window drawn, ms" "${WB_SELECTED[@]}"
 wb_report pss "PSS of the process tree after start, MB" "${WB_SELECTED[@]}"
+wb_report alone "the same, its pages counted once (alone), MB" "${WB_SELECTED[@]}"

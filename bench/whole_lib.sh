@@ -167,13 +167,19 @@ wb_stop() {
   kill -KILL -- "-$WB_PID" 2>/dev/null || true
 }
 
-# Memory of the program's process tree: sets WB_PSS_MB and WB_ANON_MB.
+# Memory of the program's process tree: sets WB_PSS_MB, WB_ANON_MB, WB_ALONE_MB (the tree's
+# resident pages counted once; "-" without root) and WB_PROCS.
 wb_memory() {
-  local out
+  local out alone
   out="$(python3 "$WB_ROOT/bench/proc_tree.py" memory "$WB_PID")"
-  WB_PSS_MB=$(awk -F'[= ]' '{printf "%.1f", $2 / 1024}' <<<"$out")
-  WB_ANON_MB=$(awk -F'[= ]' '{printf "%.1f", $6 / 1024}' <<<"$out")
-  WB_PROCS=${out##*processes=}
+  WB_PSS_MB=$(awk -v k="$(wb_field pss_kb "$out")" 'BEGIN {printf "%.1f", k / 1024}')
+  WB_ANON_MB=$(awk -v k="$(wb_field anon_kb "$out")" 'BEGIN {printf "%.1f", k / 1024}')
+  alone=$(wb_field alone_kb "$out")
+  WB_ALONE_MB=-
+  if [[ "$alone" =~ ^[0-9]+$ ]]; then
+    WB_ALONE_MB=$(awk -v k="$alone" 'BEGIN {printf "%.1f", k / 1024}')
+  fi
+  WB_PROCS=$(wb_field processes "$out")
 }
 
 # wb_idle SECONDS: CPU of the untouched program's tree over SECONDS: sets WB_IDLE (percent of
@@ -225,12 +231,13 @@ wb_run_start() {
   sleep "$WB_SETTLE"
   wb_memory
   local line="$program $dict: mapped $WB_MAPPED ms, text $WB_PAINTED ms, page $WB_ARTICLE ms;"
-  line+=" PSS $WB_PSS_MB MB, anon $WB_ANON_MB MB ($WB_PROCS processes)"
+  line+=" PSS $WB_PSS_MB MB, alone $WB_ALONE_MB MB, anon $WB_ANON_MB MB ($WB_PROCS processes)"
   wb_record mapped "$program" "$dict" "$WB_MAPPED"
   wb_record painted "$program" "$dict" "$WB_PAINTED"
   wb_record article "$program" "$dict" "$WB_ARTICLE"
   wb_record pss "$program" "$dict" "$WB_PSS_MB"
   wb_record anon "$program" "$dict" "$WB_ANON_MB"
+  [[ "$WB_ALONE_MB" == - ]] || wb_record alone "$program" "$dict" "$WB_ALONE_MB"
   if [[ "$idle" != 0 ]]; then
     wb_idle "$idle"
     wb_record idle "$program" "$dict" "$WB_IDLE"
@@ -246,7 +253,7 @@ wb_run_memory() {
   wb_start "$program" "$dict"
   sleep "$WB_SETTLE"
   wb_memory
-  local pss0=$WB_PSS_MB anon0=$WB_ANON_MB
+  local pss0=$WB_PSS_MB anon0=$WB_ANON_MB alone0=$WB_ALONE_MB
   # Each lookup waits for its article's first pixels, then for 10 ms of quiet.
   summary="$(wb_lookups "$program" "$dict" "$count" 10)" || wb_log "some lookups showed nothing"
   sleep "$WB_SETTLE"
@@ -255,8 +262,12 @@ wb_run_memory() {
   wb_record pss_after "$program" "$dict" "$WB_PSS_MB"
   wb_record anon_start "$program" "$dict" "$anon0"
   wb_record anon_after "$program" "$dict" "$WB_ANON_MB"
+  if [[ "$WB_ALONE_MB" != - ]]; then
+    wb_record alone_start "$program" "$dict" "$alone0"
+    wb_record alone_after "$program" "$dict" "$WB_ALONE_MB"
+  fi
   wb_stop
-  wb_log "$program $dict: PSS $pss0 -> $WB_PSS_MB MB, anon $anon0 -> $WB_ANON_MB MB after $count lookups ($summary)"
+  wb_log "$program $dict: PSS $pss0 -> $WB_PSS_MB MB, alone $alone0 -> $WB_ALONE_MB MB, anon $anon0 -> $WB_ANON_MB MB after $count lookups ($summary)"
 }
 
 # wb_run_keys PROGRAM DICT COUNT: keystroke to article repainted over COUNT lookups (ours: Down;
