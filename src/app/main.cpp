@@ -8,6 +8,7 @@
 #include "app/input_hooks.h"
 #include "app/main_form.h"
 #include "gui/application.h"
+#include "gui/engine_options.h"
 #include "gui/rendering.h"
 
 #if LEXMIRA_EDITION == 1
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
   const lexmira::Edition& edition = lexmira::LEXMIRA_EDITION_RECORD;
   // Chosen before the toolkit starts: it decides whether an OpenGL driver is loaded at all.
   lexmira::UseRendering(lexmira::ChooseRendering(lexmira::ProbeDisplay()));
+  lexmira::SetEngineOptions();
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   // The viewer speaks Russian, the web engine's own pages (a link that fails, say) included.
   QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
