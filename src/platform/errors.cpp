@@ -62,10 +62,6 @@ EFCreateError CannotCreateFileError(const std::filesystem::path& path,
 }
 
 #ifdef _WIN32
-EFOpenError CannotOpenFileError(const std::filesystem::path& path, WindowsError error) {
-  return EFOpenError("Cannot open file \"" + DisplayPath(path) + "\". " + Reason(error));
-}
-
 EFCreateError CannotCreateFileError(const std::filesystem::path& path, WindowsError error) {
   return EFCreateError("Cannot create file \"" + DisplayPath(path) + "\". " + Reason(error));
 }

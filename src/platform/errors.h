@@ -55,8 +55,7 @@ EFCreateError CannotCreateFileError(const std::filesystem::path& path,
 struct WindowsError {
   unsigned long code;
 };
-// The same two errors with the reason the system gives for a Windows error code.
-EFOpenError CannotOpenFileError(const std::filesystem::path& path, WindowsError error);
+// The same with the reason the system gives for a Windows error code.
 EFCreateError CannotCreateFileError(const std::filesystem::path& path, WindowsError error);
 #endif
 // The platform's input/output error for errno (for example "File not found").

@@ -105,7 +105,11 @@ void SaveLinesAtomically(const std::filesystem::path& path,
   while (done < bytes.size() && error == 0) {
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1 << 20));
     DWORD written = 0;
-    if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr)) error = GetLastError();
+    if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr)) {
+      error = GetLastError();
+    } else if (written == 0) {
+      error = ERROR_WRITE_FAULT;
+    }
     done += written;
   }
   if (error == 0 && !FlushFileBuffers(file)) error = GetLastError();
