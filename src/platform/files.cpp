@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "platform/unicode.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -24,6 +26,24 @@ bool DirectoryExists(const std::filesystem::path& path) {
 bool CreateDir(const std::filesystem::path& path) {
   std::error_code ec;
   return std::filesystem::create_directory(path, ec);
+}
+
+std::filesystem::path Utf8Path(std::string_view text) {
+#ifdef _WIN32
+  const std::u16string wide = Utf8ToUtf16(text);
+  return std::filesystem::path(std::wstring(wide.begin(), wide.end()));
+#else
+  return std::filesystem::path(std::string(text));
+#endif
+}
+
+std::string PathUtf8(const std::filesystem::path& path) {
+#ifdef _WIN32
+  const std::wstring& wide = path.native();
+  return Utf16ToUtf8(std::u16string(wide.begin(), wide.end()));
+#else
+  return path.string();
+#endif
 }
 
 std::int64_t AllocationGranularity() {

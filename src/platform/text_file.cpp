@@ -1,5 +1,6 @@
 #include "platform/text_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
@@ -9,7 +10,6 @@
 #include "platform/unicode.h"
 
 #ifdef _WIN32
-#include <io.h>
 #include <windows.h>
 #else
 #include <fcntl.h>
@@ -94,17 +94,33 @@ void SaveLinesAtomically(const std::filesystem::path& path,
   std::filesystem::path temp = path;
   temp += ".tmp" + std::to_string(random() % 1000000);
 #ifdef _WIN32
-  FILE* file = _wfopen(temp.c_str(), L"wb");
-  if (!file) throw CannotCreateFileError(path, errno);
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  ok = std::fflush(file) == 0 && ok;
-  ok = _commit(_fileno(file)) == 0 && ok;
-  int error = errno;
-  ok = std::fclose(file) == 0 && ok;
-  if (!ok || !MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    if (ok) error = EACCES;
-    std::filesystem::remove(temp);
-    throw CannotCreateFileError(path, error);
+  // Written through a handle of its own, flushed to the disk, then moved over the old file: the
+  // replace is one rename, and the rename is on the disk when the call returns. A read-only old
+  // file, or one another program holds open without sharing its deletion, is not replaced.
+  HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) throw CannotCreateFileError(path, WindowsError{GetLastError()});
+  DWORD error = 0;
+  std::size_t done = 0;
+  while (done < bytes.size() && error == 0) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1 << 20));
+    DWORD written = 0;
+    if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr)) {
+      error = GetLastError();
+    } else if (written == 0) {
+      error = ERROR_WRITE_FAULT;
+    }
+    done += written;
+  }
+  if (error == 0 && !FlushFileBuffers(file)) error = GetLastError();
+  if (!CloseHandle(file) && error == 0) error = GetLastError();
+  if (error == 0 && !MoveFileExW(temp.c_str(), path.c_str(),
+                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    error = GetLastError();
+  }
+  if (error != 0) {
+    DeleteFileW(temp.c_str());
+    throw CannotCreateFileError(path, WindowsError{error});
   }
 #else
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

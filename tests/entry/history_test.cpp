@@ -1,16 +1,22 @@
 #include "entry/history.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <fstream>
 
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/text_file.h"
 #include "support/dictionary_fixture.h"
 #include "support/fakes.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 namespace lexmira {
 namespace {
@@ -129,6 +135,40 @@ TEST_F(HistoryFileTest, SavesUtf8WithAMarkAndReadsItBack) {
   EXPECT_EQ(again.Items(), entry.Items());
 }
 
+TEST(HistoryFolderTest, AWorkingDirectoryWithCyrillicLettersHoldsTheHistory) {
+  test_files::TempFolder root;
+  const std::filesystem::path work = root.Path() / Utf8Path("рабочая папка");
+  std::filesystem::create_directory(work);
+  test_files::WorkingDirectory cwd(work);
+  FakeEntry entry;
+  LoadHistory(entry);
+  entry.SetItems({u"ёлка", u"дом"});
+  SaveHistory(entry);
+  EXPECT_TRUE(std::filesystem::is_regular_file(work / "CFiles" / "history.trv"));
+  FakeEntry again;
+  LoadHistory(again);
+  EXPECT_EQ(again.Items(), entry.Items());
+}
+
+#ifdef _WIN32
+// Another program holding the file open without sharing its deletion keeps the save from
+// replacing it: the save fails and the old file stays, with nothing left beside it.
+TEST_F(HistoryFileTest, FailedSaveLeavesTheOldFile) {
+  std::filesystem::create_directory("CFiles");
+  testing::WriteFile("CFiles/history.trv", "old\r\n");
+  HANDLE other = CreateFileW(HistoryPath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  FakeEntry entry;
+  entry.SetItems({u"new"});
+  EXPECT_THROW(SaveHistory(entry), EFCreateError);
+  CloseHandle(other);
+  EXPECT_EQ(ReadFileBytes("CFiles/history.trv"), "old\r\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("CFiles"),
+                          std::filesystem::directory_iterator()),
+            1);  // no temporary file left behind
+}
+#else
 TEST_F(HistoryFileTest, FailedSaveLeavesTheOldFile) {
   std::filesystem::create_directory("CFiles");
   testing::WriteFile("CFiles/history.trv", "old\r\n");
@@ -157,6 +197,7 @@ TEST_F(HistoryFileTest, FailedSaveLeavesTheOldFile) {
                           std::filesystem::directory_iterator()),
             1);  // no temporary file left behind
 }
+#endif
 
 }  // namespace
 }  // namespace lexmira

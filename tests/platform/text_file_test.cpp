@@ -1,18 +1,24 @@
 #include "platform/text_file.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/unicode.h"
 #include "support/error_matchers.h"
 #include "support/temp_folder.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 namespace lexmira {
 namespace {
@@ -142,7 +148,8 @@ TEST(TextFileTest, SaveIntoAMissingFolderFailsWithCannotCreate) {
   EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
 }
 
-void ExpectOldFileKept(const TempFolder& folder, const std::filesystem::path& path) {
+[[maybe_unused]] void ExpectOldFileKept(const TempFolder& folder,
+                                        const std::filesystem::path& path) {
   EXPECT_EQ(test_files::ReadFile(path), "old\r\n");
   int entries = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
@@ -151,6 +158,50 @@ void ExpectOldFileKept(const TempFolder& folder, const std::filesystem::path& pa
   EXPECT_EQ(entries, 1) << "a temporary file was left behind";
 }
 
+TEST(TextFileTest, CyrillicNamesSaveAndLoad) {
+  TempFolder folder;
+  const auto path = folder.Path() / Utf8Path("история ёлки") / Utf8Path("список.trv");
+  std::filesystem::create_directory(path.parent_path());
+  SaveLinesAtomically(path, {u"дом", u"ёж"});
+  EXPECT_EQ(LoadLines(path), (Lines{u"дом", u"ёж"}));
+  try {
+    ReadFileBytes(path.parent_path() / Utf8Path("нет.trv"));
+    ADD_FAILURE();
+  } catch (const EFOpenError& e) {
+    EXPECT_NE(e.Message().find("история ёлки"), std::string::npos) << e.Message();
+  }
+}
+
+#ifdef _WIN32
+// The replace takes the old file's name away, which Windows refuses while another program holds
+// the file open without sharing its deletion: the save fails with the system's reason and the
+// old file stays, nothing else left beside it.
+TEST(TextFileTest, SaveOverAFileHeldOpenElsewhereKeepsTheOldFile) {
+  TempFolder folder;
+  const auto path = folder / "out.txt";
+  WriteFile(path, "old\r\n");
+  HANDLE other = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  try {
+    SaveLinesAtomically(path, {u"new"});
+    ADD_FAILURE() << "replaced";
+  } catch (const EFCreateError& e) {
+    const std::string prefix = "Cannot create file \"" + PathUtf8(path) + "\". ";
+    ASSERT_EQ(e.Message().substr(0, prefix.size()), prefix);
+    const std::string reason = e.Message().substr(prefix.size());
+    EXPECT_FALSE(reason.empty());
+    EXPECT_EQ(reason.find("System error"), std::string::npos) << "no text for the code";
+    EXPECT_NE(reason.back(), '\n');
+  }
+  CloseHandle(other);
+  ExpectOldFileKept(folder, path);
+  SaveLinesAtomically(path, {u"new"});
+  EXPECT_EQ(test_files::ReadFile(path), "\xEF\xBB\xBFnew\r\n");
+}
+#endif
+
+#ifndef _WIN32
 TEST(TextFileTest, FailedWriteKeepsTheOldFile) {
   TempFolder folder;
   const auto path = folder / "out.txt";
@@ -180,6 +231,7 @@ TEST(TextFileTest, SaveIntoAReadOnlyFolderKeepsTheOldFile) {
   std::filesystem::permissions(folder.Path(), std::filesystem::perms::owner_all);
   ExpectOldFileKept(folder, path);
 }
+#endif
 
 }  // namespace
 }  // namespace lexmira

@@ -7,6 +7,7 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "support/dictionary_fixture.h"
 #include "support/temp_folder.h"
 
 namespace lexmira {
@@ -22,7 +23,12 @@ TEST(DictionaryTest, DataPathsAreDicNameTwice) {
   EXPECT_EQ(dictionary.Path(kArticlesExt), std::filesystem::path("mirnel") / "mirnel.uvs");
   EXPECT_EQ(dictionary.Path(kRangesExt), std::filesystem::path("mirnel") / "mirnel.dvc");
   EXPECT_TRUE(dictionary.Path(kIndexExt).is_relative());
-  EXPECT_EQ(dictionary.Path(kIndexExt).string(), "mirnel/mirnel.ogl");
+  // Joined with the platform's separator.
+#ifdef _WIN32
+  EXPECT_EQ(dictionary.Path(kIndexExt).native(), L"mirnel\\mirnel.ogl");
+#else
+  EXPECT_EQ(dictionary.Path(kIndexExt).native(), "mirnel/mirnel.ogl");
+#endif
 }
 
 enum class Kind { kAbsent, kFile, kFolder };
@@ -112,6 +118,25 @@ TEST(DictionaryTest, LoadsTheIndexAndFetchesArticles) {
   dictionary.CloseStore();
   EXPECT_EQ(dictionary.Index().Count(), 0);
   EXPECT_FALSE(dictionary.Store().IsOpen());
+}
+
+// A base name with letters beyond any ANSI code page, found from the working directory as the
+// viewer finds it and by path as the tools do.
+TEST(DictionaryTest, DataFoldersNamedInAnyScriptOpen) {
+  TempFolder folder;
+  const std::string name = "толковый-日本";
+  testing::WriteDictionary(folder.Path() / Utf8Path("словари"), name,
+                           {{u"ЁЖ", u"ЁЖ колючий"}, {u"ЮЛА", u"ЮЛА"}});
+  {
+    WorkingDirectory cwd(folder.Path() / Utf8Path("словари"));
+    Dictionary dictionary(name);
+    ASSERT_TRUE(dictionary.FindDataFiles());
+    dictionary.LoadData();
+    EXPECT_EQ(dictionary.GetArticle(1), u"ЮЛА");
+  }
+  const auto opened = OpenDataFolder(folder.Path() / Utf8Path("словари/" + name + "/"));
+  EXPECT_EQ(opened->DicName(), name);
+  EXPECT_EQ(opened->GetArticle(0), u"ЁЖ колючий");
 }
 
 TEST(DictionaryTest, MissingFilesFailWithTheirOwnErrors) {

@@ -15,6 +15,7 @@
 #include "store/dictionary.h"
 #include "store/letter_ranges.h"
 #include "support/dictionary_fixture.h"
+#include "support/run_program.h"
 #include "tools/compile/output.h"
 #include "tools/compile/reachability.h"
 #include "tools/compile_support.h"
@@ -397,7 +398,7 @@ TEST(CompilerTest, SampleDictionariesCompileWithOnlyHomonymWarnings) {
   };
   for (const Sample& s : samples) {
     const std::filesystem::path path =
-        std::filesystem::path(LEXMIRA_SOURCE_DIR) / "data" / (std::string(s.name) + ".txt");
+        test_files::BuildPath(LEXMIRA_SOURCE_DIR) / "data" / (std::string(s.name) + ".txt");
     SCOPED_TRACE(s.name);
     CompiledDictionary compiled;
     ASSERT_NO_THROW(compiled = Compile(ReadFileBytes(path), s.name, s.options));

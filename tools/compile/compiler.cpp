@@ -103,11 +103,12 @@ std::string EncodeIndex(const std::vector<SourceEntry>& entries,
     case IndexEncoding::kAnsi:
       for (std::size_t i = 0; i < lines.size(); ++i) {
         bool lossy = false;
-        out += EncodeAnsi(lines[i], &lossy);
+        // Windows-1251 whatever the system's code page: the file is read on Russian systems.
+        out += EncodeWindows1251(lines[i], &lossy);
         if (!lossy) continue;
         for (char16_t c : entries[i].headword) {
           bool missing = false;
-          EncodeAnsi(std::u16string(1, c), &missing);
+          EncodeWindows1251(std::u16string(1, c), &missing);
           if (!missing) continue;
           char code[8];
           std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));

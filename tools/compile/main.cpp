@@ -7,7 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/console.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/text_file.h"
 #include "store/dictionary.h"
 #include "tools/compile/compiler.h"
@@ -39,6 +41,11 @@ int UsageError(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  lexmira::UseBinaryStandardStreams();
+  lexmira::Utf8Argv utf8(argc, argv);
+  argc = utf8.Argc();
+  argv = utf8.Argv();
+
   lexmira::CompileOptions options;
   bool read_only = false;
   std::vector<std::string> operands;
@@ -80,14 +87,14 @@ int main(int argc, char** argv) {
   }
   if (operands.size() != 2) return UsageError("expected SOURCE and DICDIR");
   const std::string& source = operands[0];
-  const std::filesystem::path dic_dir = operands[1];
+  const std::filesystem::path dic_dir = lexmira::Utf8Path(operands[1]);
   if (lexmira::DataFolderName(dic_dir).empty()) {
     return UsageError("DICDIR must end in the dictionary's base name");
   }
 
   try {
     const lexmira::CompiledDictionary dictionary =
-        lexmira::Compile(lexmira::ReadFileBytes(source), source, options);
+        lexmira::Compile(lexmira::ReadFileBytes(lexmira::Utf8Path(source)), source, options);
     for (const lexmira::Warning& warning : dictionary.warnings) {
       std::cerr << "warning: line " << warning.line << ": " << warning.text << '\n';
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "store/dictionary.h"
 
 namespace lexmira {
@@ -29,6 +30,23 @@ void WriteWhole(const fs::path& path, const std::string& bytes) {
   }
 }
 
+// Windows refuses to delete or replace a read-only file (POSIX asks only the folder): a set
+// written with --read-only is made writable just before its files go.
+void AllowReplacing(const fs::path& path) {
+#ifdef _WIN32
+  std::error_code ignored;
+  fs::permissions(path, fs::perms::owner_write, fs::perm_options::add, ignored);
+#else
+  (void)path;
+#endif
+}
+
+void RemoveQuietly(const fs::path& path) {
+  AllowReplacing(path);
+  std::error_code ignored;
+  fs::remove(path, ignored);
+}
+
 }  // namespace
 
 void WriteDictionary(const CompiledDictionary& dictionary, const fs::path& dic_dir,
@@ -36,11 +54,12 @@ void WriteDictionary(const CompiledDictionary& dictionary, const fs::path& dic_d
   const std::string name = DataFolderName(dic_dir);
   std::error_code ec;
   fs::create_directories(dic_dir, ec);
-  if (ec) throw CannotCreateFileError(dic_dir, ec.value());
+  if (ec) throw CannotCreateFileError(dic_dir, ec);
 
   std::vector<std::pair<fs::path, const std::string*>> files = {
-      {dic_dir / (name + ".ogl"), &dictionary.ogl}, {dic_dir / (name + ".uvs"), &dictionary.uvs}};
-  if (dictionary.dvc) files.emplace_back(dic_dir / (name + ".dvc"), &*dictionary.dvc);
+      {dic_dir / Utf8Path(name + ".ogl"), &dictionary.ogl},
+      {dic_dir / Utf8Path(name + ".uvs"), &dictionary.uvs}};
+  if (dictionary.dvc) files.emplace_back(dic_dir / Utf8Path(name + ".dvc"), &*dictionary.dvc);
 
   std::vector<fs::path> temporaries;
   try {
@@ -48,7 +67,7 @@ void WriteDictionary(const CompiledDictionary& dictionary, const fs::path& dic_d
       fs::path temporary = path;
       temporary += ".part";
       temporaries.push_back(temporary);
-      fs::remove(temporary, ec);  // a read-only leftover of an interrupted run
+      RemoveQuietly(temporary);  // a read-only leftover of an interrupted run
       WriteWhole(temporary, *bytes);
       if (read_only) {
         fs::permissions(temporary,
@@ -58,16 +77,20 @@ void WriteDictionary(const CompiledDictionary& dictionary, const fs::path& dic_d
     // An old range table beside a new index would switch the viewer to wrong ranges: it goes
     // before any new file takes its place.
     if (!dictionary.dvc) {
-      const fs::path stale = dic_dir / (name + ".dvc");
+      const fs::path stale = dic_dir / Utf8Path(name + ".dvc");
+      AllowReplacing(stale);
       fs::remove(stale, ec);
-      if (ec) throw CannotCreateFileError(stale, ec.value());
+      if (ec) throw CannotCreateFileError(stale, ec);
     }
-    for (std::size_t i = 0; i < files.size(); ++i) fs::rename(temporaries[i], files[i].first);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      AllowReplacing(files[i].first);
+      fs::rename(temporaries[i], files[i].first);
+    }
   } catch (const fs::filesystem_error& error) {
-    for (const fs::path& temporary : temporaries) fs::remove(temporary, ec);
-    throw CannotCreateFileError(error.path1(), error.code().value());
+    for (const fs::path& temporary : temporaries) RemoveQuietly(temporary);
+    throw CannotCreateFileError(error.path1(), error.code());
   } catch (const Exception&) {
-    for (const fs::path& temporary : temporaries) fs::remove(temporary, ec);
+    for (const fs::path& temporary : temporaries) RemoveQuietly(temporary);
     throw;
   }
 }

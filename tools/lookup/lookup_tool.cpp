@@ -7,6 +7,7 @@
 
 #include "lookup/search_key.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/unicode.h"
 #include "store/dictionary.h"
 #include "view/page.h"
@@ -101,7 +102,7 @@ int RunLookupTool(const std::vector<std::string>& args, std::istream& in, std::o
     }
   }
   if (k == args.size()) return UsageError(err, "FOLDER is missing");
-  const std::filesystem::path folder_path = args[k++];
+  const std::filesystem::path folder_path = Utf8Path(args[k++]);
 
   std::unique_ptr<Dictionary> dictionary;
   try {

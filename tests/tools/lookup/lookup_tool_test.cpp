@@ -2,17 +2,19 @@
 #include "tools/lookup/lookup_tool.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/unicode.h"
+#include "store/dictionary.h"
 #include "support/dictionary_fixture.h"
+#include "support/run_program.h"
 #include "view/page.h"
 
 namespace lexmira {
@@ -44,12 +46,11 @@ std::string ReadAll(const fs::path& path) {
 }
 
 // The real binary, in the current working directory, with the input from a file.
-ToolRun RunBinary(const std::string& arguments, const std::string& input) {
+ToolRun RunBinary(const std::vector<std::string>& args, const std::string& input) {
+  static const fs::path program = test_files::BuildPath(LEXMIRA_LOOKUP_EXE);
   WriteFile("stdin.txt", input);
-  const std::string command = std::string("'") + LEXMIRA_LOOKUP_EXE + "' " + arguments +
-                              " <stdin.txt >stdout.txt 2>stderr.txt";
-  const int raw = std::system(command.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadAll("stdout.txt"), ReadAll("stderr.txt")};
+  const int status = test_files::RunProgram(program, args, "stdin.txt", "stdout.txt", "stderr.txt");
+  return {status, ReadAll("stdout.txt"), ReadAll("stderr.txt")};
 }
 
 // Positions 0..5; ДОМА stands before ДОМ, and the Д range of the table below starts at ДОМИК.
@@ -249,20 +250,56 @@ TEST_F(LookupToolTest, UsageErrorsAndHelp) {
 }
 
 TEST_F(LookupToolTest, BinaryReadsStandardInputAndWritesOnlyResults) {
-  const ToolRun run = RunBinary("--article win/slovo", "дом\r\nдома\n");
+  const ToolRun run = RunBinary({"--article", "win/slovo"}, "дом\r\nдома\n");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "3\tДОМИК\nДОМИК, -а, м.\n-\n");
   EXPECT_EQ(run.err, "");
 
-  const ToolRun args = RunBinary("slovo 'ёлка' ''", "ignored\n");
+  const ToolRun args = RunBinary({"slovo", "ёлка", ""}, "ignored\n");
   EXPECT_EQ(args.out, "4\tЕЛКА\n-\n");
 }
 
+// Folder and words in any script reach the program whole (on Windows from the wide command line:
+// the ANSI arguments would have lost the Japanese letters).
+TEST_F(LookupToolTest, BinaryTakesFoldersAndWordsInAnyScript) {
+  WriteDictionary(work_.Path() / Utf8Path("словари"), "ёлка-日本", kEntries);
+  const ToolRun run = RunBinary({"--", "словари/ёлка-日本", "ёлка", "дом", "日本"}, "");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "4\tЕЛКА\n1\tДОМА\n-\n");
+}
+
 TEST_F(LookupToolTest, BinaryExitsWithOneOnMissingData) {
-  const ToolRun run = RunBinary("nowhere/slovo", "дом\n");
+  const ToolRun run = RunBinary({"nowhere/slovo"}, "дом\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "lexmira-lookup: Базы словаря не найдены\n");
+}
+
+// The sample dictionaries as the build compiled them with lexmira-compile: every headword, typed
+// in lower case, gives in the program the page it gives in the library.
+TEST(LookupToolSampleTest, TheSampleDictionariesLookUpAsInTheLibrary) {
+  const fs::path demo = test_files::BuildPath(LEXMIRA_DEMO_DIR);
+  for (const char* edition : {"tarvel", "mirnel", "lommer"}) {
+    SCOPED_TRACE(edition);
+    const std::string folder = PathUtf8(demo / edition / edition);
+    std::string words;
+    {
+      const std::unique_ptr<Dictionary> dictionary = OpenDataFolder(Utf8Path(folder));
+      ASSERT_GT(dictionary->Index().Count(), 10);
+      for (std::int32_t i = 0; i < dictionary->Index().Count(); ++i) {
+        words += Utf16ToUtf8(LowerCase(dictionary->Index().Headword(i))) + "\n";
+      }
+    }
+    TempWorkDir work;
+    const ToolRun library = RunTool({"--page", folder}, words);
+    ASSERT_EQ(library.status, 0) << library.err;
+    EXPECT_FALSE(library.out.starts_with("-\n") || library.out.find("\n-\n") != std::string::npos);
+    const ToolRun program = RunBinary({"--page", folder}, words);
+    EXPECT_EQ(program.status, 0) << program.err;
+    EXPECT_EQ(program.err, "");
+    EXPECT_EQ(program.out.size(), library.out.size());
+    EXPECT_TRUE(program.out == library.out);
+  }
 }
 
 }  // namespace
