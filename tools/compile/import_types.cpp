@@ -1,0 +1,22 @@
+#include "tools/compile/import_types.h"
+
+namespace lexmira {
+
+BodyId CollectingSink::AddBody(std::u16string_view html) {
+  bodies_.emplace_back(html);
+  return static_cast<BodyId>(bodies_.size() - 1);
+}
+
+void CollectingSink::AddHeadword(ImportHeadword headword, BodyId body) {
+  entries_.push_back(ImportedEntry{std::move(headword), bodies_.at(body)});
+}
+
+ECompileError ByteError(const std::string& name, std::uint64_t byte, std::string_view text) {
+  return ECompileError(name + ": byte " + std::to_string(byte) + ": " + std::string(text));
+}
+
+ECompileError FileError(const std::string& name, std::string_view text) {
+  return ECompileError(name + ": " + std::string(text));
+}
+
+}  // namespace lexmira
