@@ -221,6 +221,19 @@ TEST(ImporterTest, DictdAndStarDictSetsImportFromTheirFiles) {
   EXPECT_EQ(ss->GetArticle(2), U("went \u2192 <b>go</b><br>идти"));
 }
 
+TEST(ImporterTest, MergedArticlesFollowTheSourceNotTheDataOrder) {
+  TempWorkDir work;
+  // Index line 1 points at the data's second text, line 2 at its first.
+  const std::string dict = "кот\n  кличка\nкот\n  зверь\n";
+  WriteFile("t.index", "кот\t" + testing::Base64(22) + "\t" + testing::Base64(20) +
+                           "\nКОТ\tA\t" + testing::Base64(22) + "\n");
+  WriteFile("t.dict", dict);
+  ImportDictionary(SourceFormat::kDictd, "t.index", "o/t", {});
+  const std::unique_ptr<Dictionary> d = OpenDataFolder("o/t");
+  const std::u16string article = d->GetArticle(0);
+  EXPECT_LT(article.find(u"зверь"), article.find(u"кличка")) << Utf16ToUtf8(article);
+}
+
 TEST(ImporterTest, HeadwordsTypingCannotReachAreCountedAndNamed) {
   TempWorkDir work;
   // 'İ' cannot come back from the lower-casing entry box (it lowers to 'i'): the key stops

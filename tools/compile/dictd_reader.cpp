@@ -123,11 +123,6 @@ void ReadDictd(std::string_view index, const std::string& index_name, ByteStream
   std::stable_sort(by_offset.begin(), by_offset.end(), [&](std::uint32_t a, std::uint32_t b) {
     return records[a].offset < records[b].offset;
   });
-  struct Converted {
-    std::u16string display;
-    BodyId body = 0;
-  };
-  std::vector<Converted> converted(records.size());
   RangeReader reader(data);
   const std::string& data_name = data.Name();
   for (std::uint32_t i : by_offset) {
@@ -161,29 +156,25 @@ void ReadDictd(std::string_view index, const std::string& index_name, ByteStream
     const std::u16string first_line = Trim(
         std::u16string_view(text).substr(0, first_break == text.npos ? text.size() : first_break));
     std::u16string_view body = text;
-    Converted& c = converted[i];
+    ImportHeadword h;
     if (!first_line.empty() &&
         (IndexKey(first_line) == IndexKey(headword) || Folded(first_line) == Folded(headword))) {
-      c.display = first_line;
+      h.display = first_line;
       body = first_break == text.npos ? std::u16string_view() : body.substr(first_break + 1);
     } else {
-      c.display = headword;
+      h.display = headword;
     }
     const std::u16string trimmed = Trim(body);
-    c.body = sink.AddBody(trimmed.empty() ? std::u16string() : u"<br>" + PlainTextToHtml(trimmed));
-  }
-
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    if (records[i].special) {
-      ++stats.entries_read;
-      ++stats.skipped["database information entries (00-database-*)"];
-      continue;
-    }
-    ImportHeadword h;
-    h.display = std::move(converted[i].display);
+    const BodyId id =
+        sink.AddBody(trimmed.empty() ? std::u16string() : u"<br>" + PlainTextToHtml(trimmed));
     h.indexed = h.display;
-    h.place = Place{Place::kLine, records[i].line};
-    sink.AddHeadword(std::move(h), converted[i].body);
+    h.place = Place{Place::kLine, r.line};
+    sink.AddHeadword(std::move(h), id);
+  }
+  for (const Record& r : records) {
+    if (!r.special) continue;
+    ++stats.entries_read;
+    ++stats.skipped["database information entries (00-database-*)"];
   }
 }
 

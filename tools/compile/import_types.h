@@ -12,7 +12,7 @@
 
 namespace lexmira {
 
-// Where a headword stands in its source, for the messages.
+// Where a headword stands in its source, for the messages; places compare in source order.
 struct Place {
   enum Kind : std::uint8_t { kLine, kRecord, kSynonym };
   Kind kind = kLine;
@@ -38,7 +38,7 @@ class EntrySink {
   virtual ~EntrySink() = default;
   // An HTML fragment that follows a headword in its article; several headwords may share it.
   virtual BodyId AddBody(std::u16string_view html) = 0;
-  // Headwords come in source order: merged articles keep that order.
+  // In any order: a merged article keeps the order of the headwords' places in the source.
   virtual void AddHeadword(ImportHeadword headword, BodyId body) = 0;
   // How far reading has come in the source's main file, for a progress line.
   virtual void Reading(std::uint64_t /*done*/, std::uint64_t /*total*/) {}
@@ -69,7 +69,8 @@ class CollectingSink : public EntrySink {
  public:
   BodyId AddBody(std::u16string_view html) override;
   void AddHeadword(ImportHeadword headword, BodyId body) override;
-  std::vector<ImportedEntry> Take() { return std::move(entries_); }
+  // In source order (of their places).
+  std::vector<ImportedEntry> Take();
 
  private:
   std::vector<std::u16string> bodies_;

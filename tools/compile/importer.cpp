@@ -220,26 +220,33 @@ void AppendInt32Le(std::string& out, std::int32_t value) {
 }
 
 // The pieces of one article: the first headword's opening, then each further entry of the
-// group in a block of its own.
+// group in a block of its own. A body that two headwords of one group share (one card's two
+// spellings) appears once.
 class ArticleComposer {
  public:
-  explicit ArticleComposer(SpoolingSink& sink) : sink_(sink) {}
+  ArticleComposer(SpoolingSink& sink, const std::vector<std::uint32_t>& order)
+      : sink_(sink), order_(order) {}
 
-  // Calls piece(text) for literal text and body(entry) for each body, in article order;
-  // returns the article's length in code units.
+  // For the group at order[begin, end): calls text(piece) for literal text and body(entry) for
+  // each body, in article order; returns the article's length in code units.
   template <typename TextFn, typename BodyFn>
-  std::uint64_t Compose(const std::vector<std::uint32_t>& group, TextFn&& text, BodyFn&& body) {
+  std::uint64_t Compose(std::size_t begin, std::size_t end, TextFn&& text, BodyFn&& body) {
     std::uint64_t units = 0;
     auto emit = [&](std::u16string_view piece) {
       units += piece.size();
       text(piece);
     };
     const std::vector<Entry>& entries = sink_.Entries();
-    const Entry& first = entries[group.front()];
+    const Entry& first = entries[order_[begin]];
     emit(HeadwordOpening(sink_.Display(first), first.key_length));
-    for (std::size_t k = 0; k < group.size(); ++k) {
-      const Entry& e = entries[group[k]];
-      if (k > 0) {
+    for (std::size_t k = begin; k < end; ++k) {
+      const Entry& e = entries[order_[k]];
+      bool repeated = false;
+      for (std::size_t j = begin; j < k && !repeated; ++j) {
+        repeated = entries[order_[j]].body == e.body;
+      }
+      if (repeated) continue;
+      if (k > begin) {
         emit(u"<div style=\"margin-top:1em\"><b>");
         emit(Escaped(sink_.Display(e)));
         emit(u"</b>");
@@ -247,13 +254,14 @@ class ArticleComposer {
       emit(sink_.Intro(e));
       units += sink_.BodyOf(e).units;
       body(e);
-      if (k > 0) emit(u"</div>");
+      if (k > begin) emit(u"</div>");
     }
     return units;
   }
 
  private:
   SpoolingSink& sink_;
+  const std::vector<std::uint32_t>& order_;
 };
 
 // Warnings for headwords the typed lookup cannot reach, over the sorted index: a headword that
@@ -265,10 +273,12 @@ std::vector<std::string> UnreachableWarnings(const SpoolingSink& sink,
                                              bool with_ranges, const std::string& source,
                                              std::uint64_t& count) {
   const std::vector<Entry>& entries = sink.Entries();
-  std::array<std::pair<std::size_t, std::size_t>, kLetterRangeCount> groups;
-  groups.fill({0, 0});
-  for (std::size_t i = 0; i < heads.size(); ++i) {
-    auto& g = groups[entries[order[heads[i]]].range];
+  // Each range letter's stretch of the index, as [first, end) of group numbers.
+  std::array<std::pair<std::size_t, std::size_t>, kLetterRangeCount> letters;
+  letters.fill({0, 0});
+  const std::size_t count_of_groups = heads.size() - 1;
+  for (std::size_t i = 0; i < count_of_groups; ++i) {
+    auto& g = letters[entries[order[heads[i]]].range];
     if (g.second == 0) g.first = i;
     g.second = i + 1;
   }
@@ -276,7 +286,7 @@ std::vector<std::string> UnreachableWarnings(const SpoolingSink& sink,
   auto first_match = [&](const std::u16string& key) -> std::optional<std::size_t> {
     for (int r = 0; r < kLetterRangeCount; ++r) {
       if (with_ranges && r != RangeEntry(key)) continue;
-      std::size_t lo = groups[r].first, hi = groups[r].second;
+      std::size_t lo = letters[r].first, hi = letters[r].second;
       while (lo < hi) {
         const std::size_t mid = lo + (hi - lo) / 2;
         if (key_at(mid) < key) {
@@ -285,14 +295,14 @@ std::vector<std::string> UnreachableWarnings(const SpoolingSink& sink,
           hi = mid;
         }
       }
-      if (lo < groups[r].second && key_at(lo).starts_with(key)) return lo;
+      if (lo < letters[r].second && key_at(lo).starts_with(key)) return lo;
     }
     return std::nullopt;
   };
 
   std::vector<std::string> warnings;
   count = 0;
-  for (std::size_t i = 0; i < heads.size(); ++i) {
+  for (std::size_t i = 0; i < count_of_groups; ++i) {
     const Entry& e = entries[order[heads[i]]];
     const std::u16string_view h = sink.Key(e);
     const std::u16string key = LongestTypeableKey(h);
@@ -380,36 +390,30 @@ ImportResult ImportDictionary(SourceFormat format, const fs::path& source, const
   const std::vector<Entry>& entries = sink.Entries();
   if (entries.empty()) throw FileError(source_name, "no headword to import");
 
-  // Index order; equal keys stay in source order and become one article.
+  // Index order; equal keys keep their source order and become one article.
   std::vector<std::uint32_t> order(entries.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
-  std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
     const Entry& x = entries[a];
     const Entry& y = entries[b];
     if (x.range != y.range) return x.range < y.range;
-    return sink.Key(x) < sink.Key(y);
+    if (const auto c = sink.Key(x).compare(sink.Key(y)); c != 0) return c < 0;
+    if (x.place.kind != y.place.kind) return x.place.kind < y.place.kind;
+    if (x.place.number != y.place.number) return x.place.number < y.place.number;
+    return a < b;
   });
-  std::vector<std::uint32_t> heads;  // positions in order where a group begins
+  std::vector<std::uint32_t> heads;  // positions in order where a group begins, and the end
   for (std::size_t i = 0; i < order.size(); ++i) {
     if (i == 0 || sink.Key(entries[order[i]]) != sink.Key(entries[order[i - 1]])) {
       heads.push_back(static_cast<std::uint32_t>(i));
     }
   }
-  // A body that two headwords of one group share (one card's spellings) appears once.
-  std::vector<std::vector<std::uint32_t>> groups(heads.size());
-  for (std::size_t g = 0; g < heads.size(); ++g) {
-    const std::size_t end = g + 1 < heads.size() ? heads[g + 1] : order.size();
-    for (std::size_t i = heads[g]; i < end; ++i) {
-      const BodyId body = entries[order[i]].body;
-      bool seen = false;
-      for (std::uint32_t j : groups[g]) seen |= entries[j].body == body;
-      if (!seen) groups[g].push_back(order[i]);
-    }
-  }
-  stats.headwords_written = heads.size();
-  stats.merged = entries.size() - heads.size();
+  const std::size_t group_count = heads.size();
+  heads.push_back(static_cast<std::uint32_t>(order.size()));
+  stats.headwords_written = group_count;
+  stats.merged = entries.size() - group_count;
 
-  ArticleComposer composer(sink);
+  ArticleComposer composer(sink, order);
   auto ignore_text = [](std::u16string_view) {};
   auto ignore_body = [](const Entry&) {};
 
@@ -427,15 +431,16 @@ ImportResult ImportDictionary(SourceFormat format, const fs::path& source, const
       break;
   }
   std::int64_t end = 2;
-  for (std::size_t g = 0; g < groups.size(); ++g) {
-    end += 2 * static_cast<std::int64_t>(composer.Compose(groups[g], ignore_text, ignore_body));
+  for (std::size_t g = 0; g < group_count; ++g) {
+    end += 2 * static_cast<std::int64_t>(
+                   composer.Compose(heads[g], heads[g + 1], ignore_text, ignore_body));
     if (end + 2 > options.max_article_file_bytes) {
       throw FileError(source_name,
                       "the article file would grow beyond " +
                           std::to_string(options.max_article_file_bytes) +
                           " bytes, past what the index's signed 32-bit offsets address");
     }
-    const Entry& e = entries[groups[g].front()];
+    const Entry& e = entries[order[heads[g]]];
     std::u16string line(sink.Key(e));
     line += kNameValueSeparator;
     for (char c : std::to_string(end)) line += static_cast<char16_t>(c);
@@ -466,8 +471,8 @@ ImportResult ImportDictionary(SourceFormat format, const fs::path& source, const
   if (options.ranges) {
     std::array<LetterRange, kLetterRangeCount> table;
     table.fill(LetterRange{-1, -1});
-    for (std::size_t g = 0; g < groups.size(); ++g) {
-      LetterRange& r = table[entries[groups[g].front()].range];
+    for (std::size_t g = 0; g < group_count; ++g) {
+      LetterRange& r = table[entries[order[heads[g]]].range];
       if (r.first == -1) r.first = static_cast<std::int32_t>(g);
       r.last = static_cast<std::int32_t>(g);
     }
@@ -495,10 +500,10 @@ ImportResult ImportDictionary(SourceFormat format, const fs::path& source, const
     const std::string& stored = sink.SpoolFile().Read(body.offset, body.units);
     out.write(stored.data(), static_cast<std::streamsize>(stored.size()));
   };
-  for (std::size_t g = 0; g < groups.size(); ++g) {
-    composer.Compose(groups[g], write_text, write_body);
+  for (std::size_t g = 0; g < group_count; ++g) {
+    composer.Compose(heads[g], heads[g + 1], write_text, write_body);
     out.write("\0\0", 2);
-    if (progress && g % 1024 == 0) progress("writing", g, groups.size());
+    if (progress && g % 1024 == 0) progress("writing", g, group_count);
   }
   writer.SetIndex(std::move(ogl));
   writer.SetRanges(std::move(dvc));

@@ -377,11 +377,8 @@ void ReadStarDict(const StarDictParts& parts, ByteStream& dict, EntrySink& sink,
     }
     sink.Reading(dict.SourcePosition(), dict.SourceSize());
     bodies[i] = sink.AddBody(converter.Convert(*data, info.same_type_sequence, r.offset, what));
-  }
-
-  for (std::size_t i = 0; i < records.size(); ++i) {
     ImportHeadword h;
-    h.display = Utf8ToUtf16(records[i].word);
+    h.display = Utf8ToUtf16(r.word);
     h.indexed = h.display;
     h.place = Place{Place::kRecord, static_cast<std::uint32_t>(i + 1)};
     sink.AddHeadword(std::move(h), bodies[i]);
