@@ -15,6 +15,7 @@
 #include "store/dictionary.h"
 #include "support/dictionary_fixture.h"
 #include "tools/compile/markup.h"
+#include "tools/compile/output.h"
 #include "tools/import_support.h"
 #include "view/page.h"
 
@@ -225,8 +226,8 @@ TEST(ImporterTest, MergedArticlesFollowTheSourceNotTheDataOrder) {
   TempWorkDir work;
   // Index line 1 points at the data's second text, line 2 at its first.
   const std::string dict = "кот\n  кличка\nкот\n  зверь\n";
-  WriteFile("t.index", "кот\t" + testing::Base64(22) + "\t" + testing::Base64(20) +
-                           "\nКОТ\tA\t" + testing::Base64(22) + "\n");
+  WriteFile("t.index", "кот\t" + testing::Base64(22) + "\t" + testing::Base64(20) + "\nКОТ\tA\t" +
+                           testing::Base64(22) + "\n");
   WriteFile("t.dict", dict);
   ImportDictionary(SourceFormat::kDictd, "t.index", "o/t", {});
   const std::unique_ptr<Dictionary> d = OpenDataFolder("o/t");
@@ -265,6 +266,37 @@ TEST(ImporterTest, ArticleFileBeyondTheOffsetsReachIsRefusedBeforeWriting) {
               "signed 32-bit offsets address");
   }
   EXPECT_FALSE(fs::exists("o"));
+}
+
+TEST(DataSetWriterTest, OnlyCommitReplacesTheSetAndNothingElseStays) {
+  TempWorkDir work;
+  {
+    DataSetWriter writer("new/deep/ed", false);
+    writer.Articles() << "articles";
+    writer.SetIndex("index");
+  }
+  EXPECT_FALSE(fs::exists("new")) << "the folders it made were left";
+
+  WriteFile("old/ed/ed.ogl", "old index");
+  WriteFile("old/ed/ed.uvs", "old articles");
+  WriteFile("old/ed/ed.dvc", "old ranges");
+  {
+    DataSetWriter writer("old/ed", false);
+    writer.Articles() << "new articles";
+  }
+  EXPECT_EQ(ReadFileBytes("old/ed/ed.ogl"), "old index");
+  EXPECT_EQ(std::distance(fs::directory_iterator("old/ed"), fs::directory_iterator()), 3);
+  {
+    DataSetWriter writer("old/ed", true);
+    writer.Articles() << "new articles";
+    writer.SetIndex("new index");
+    writer.Commit();
+  }
+  EXPECT_EQ(ReadFileBytes("old/ed/ed.ogl"), "new index");
+  EXPECT_EQ(ReadFileBytes("old/ed/ed.uvs"), "new articles");
+  EXPECT_FALSE(fs::exists("old/ed/ed.dvc"));  // without ranges the old table goes
+  EXPECT_EQ(std::distance(fs::directory_iterator("old/ed"), fs::directory_iterator()), 2);
+  EXPECT_EQ(fs::status("old/ed/ed.uvs").permissions() & fs::perms::owner_write, fs::perms::none);
 }
 
 }  // namespace

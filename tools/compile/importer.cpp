@@ -270,8 +270,7 @@ class ArticleComposer {
 std::vector<std::string> UnreachableWarnings(const SpoolingSink& sink,
                                              const std::vector<std::uint32_t>& order,
                                              const std::vector<std::uint32_t>& heads,
-                                             bool with_ranges, const std::string& source,
-                                             std::uint64_t& count) {
+                                             const std::string& source, std::uint64_t& count) {
   const std::vector<Entry>& entries = sink.Entries();
   // Each range letter's stretch of the index, as [first, end) of group numbers.
   std::array<std::pair<std::size_t, std::size_t>, kLetterRangeCount> letters;
@@ -283,20 +282,21 @@ std::vector<std::string> UnreachableWarnings(const SpoolingSink& sink,
     g.second = i + 1;
   }
   auto key_at = [&](std::size_t i) { return sink.Key(entries[order[heads[i]]]); };
+  // In either list mode the first headword that begins with a headword's longest typeable key
+  // lies in the key's letter stretch, which is the headword's own: the letter hangs on the
+  // first two characters, and a key stops short of two only before one that is no capital.
   auto first_match = [&](const std::u16string& key) -> std::optional<std::size_t> {
-    for (int r = 0; r < kLetterRangeCount; ++r) {
-      if (with_ranges && r != RangeEntry(key)) continue;
-      std::size_t lo = letters[r].first, hi = letters[r].second;
-      while (lo < hi) {
-        const std::size_t mid = lo + (hi - lo) / 2;
-        if (key_at(mid) < key) {
-          lo = mid + 1;
-        } else {
-          hi = mid;
-        }
+    const auto [begin, end] = letters[RangeEntry(key)];
+    std::size_t lo = begin, hi = end;
+    while (lo < hi) {
+      const std::size_t mid = lo + (hi - lo) / 2;
+      if (key_at(mid) < key) {
+        lo = mid + 1;
+      } else {
+        hi = mid;
       }
-      if (lo < letters[r].second && key_at(lo).starts_with(key)) return lo;
     }
+    if (lo < end && key_at(lo).starts_with(key)) return lo;
     return std::nullopt;
   };
 
@@ -483,8 +483,7 @@ ImportResult ImportDictionary(SourceFormat format, const fs::path& source, const
     }
   }
 
-  result.warnings =
-      UnreachableWarnings(sink, order, heads, options.ranges, source_name, stats.unreachable);
+  result.warnings = UnreachableWarnings(sink, order, heads, source_name, stats.unreachable);
 
   DataSetWriter writer(dic_dir, options.read_only);
   std::ostream& out = writer.Articles();
