@@ -238,7 +238,9 @@ TEST(DslReaderTest, RefusedSourcesNameTheLine) {
        "test.dsl:3: '[' opens a tag that the line does not close"},
       {"unclosed bracket in a headword", Dsl({"дом[b", "\tтекст"}),
        "test.dsl:2: '[' opens a tag that the headword does not close"},
-      {"invalid UTF-8", Dsl({"д\xFFом", "\tтекст"}), "test.dsl:2: invalid UTF-8 at byte 3"},
+      {"invalid UTF-8", Dsl({"д\xFFом", "\tтекст"}),
+       "test.dsl:2: invalid UTF-8 at byte 3 of the line (without a byte-order mark the text is "
+       "read as UTF-8"},
       {"lone surrogate", utf16(u"#NAME \"x\"\nдом\n\tа\xD800б\n"),
        "test.dsl:3: invalid UTF-16: a lone surrogate at character 3"},
       {"cut UTF-16", utf16(u"#NAME \"x\"\nдом\n\tтекст\n") + "\x41",
@@ -253,6 +255,9 @@ TEST(DslReaderTest, RefusedSourcesNameTheLine) {
     const std::string error = ReadError(c.bytes);
     EXPECT_TRUE(error.starts_with(c.message)) << error;
   }
+  // With a mark the encoding is no guess: no advice about it.
+  EXPECT_EQ(ReadError("\xEF\xBB\xBF" + Dsl({"д\xFFом", "\tтекст"})),
+            "test.dsl:2: invalid UTF-8 at byte 3 of the line");
 }
 
 TEST(DslReaderTest, ArbitraryBytesNeverCrash) {

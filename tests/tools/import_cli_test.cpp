@@ -69,7 +69,8 @@ TEST(ImportCliTest, EachFormatOpensAfterOneCommand) {
     std::string json;
   };
   const std::string dsl_summary =
-      ": DSL \"Пробный толковый словарь\": 8 entries read, 6 headwords written, 2 merged into the "
+      ": DSL \"Пробный толковый словарь\" (Russian → Russian): 8 entries read, 6 headwords "
+      "written, 2 merged into the "
       "article of an equal headword, 0 skipped; tags dropped: [foo] 1; media references "
       "dropped: 1\n";
   const std::vector<Case> cases = {

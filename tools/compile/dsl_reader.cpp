@@ -44,6 +44,7 @@ class LineReader {
     } else if (head.size() >= 2 && head[0] == '\0' && head[1] == '#') {
       encoding_ = Encoding::kUtf16Be;
     }
+    marked_ = pos_ > 0;
     unit_ = encoding_ == Encoding::kUtf8 ? 1 : 2;
   }
 
@@ -110,7 +111,10 @@ class LineReader {
       const std::string_view bytes = std::string_view(buffer_).substr(begin, end - begin);
       if (const auto bad = FirstInvalidUtf8(bytes)) {
         throw SourceError(in_.Name(), line_,
-                          "invalid UTF-8 at byte " + std::to_string(*bad + 1) + " of the line");
+                          "invalid UTF-8 at byte " + std::to_string(*bad + 1) + " of the line" +
+                              (marked_ ? ""
+                                       : " (without a byte-order mark the text is read as UTF-8; "
+                                         "save it as UTF-16 or as UTF-8 with a mark)"));
       }
       line = Utf8ToUtf16(bytes);
     } else {
@@ -136,6 +140,7 @@ class LineReader {
 
   ByteStream& in_;
   Encoding encoding_ = Encoding::kUtf8;
+  bool marked_ = false;  // the text began with a byte-order mark
   std::size_t unit_ = 1;
   std::string buffer_;
   std::size_t pos_ = 0;

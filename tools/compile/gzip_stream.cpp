@@ -36,7 +36,12 @@ GzipStream::GzipStream(std::unique_ptr<ByteStream> compressed)
   ReadHeader();
 }
 
-GzipStream::~GzipStream() { inflateEnd(z_.get()); }
+GzipStream::~GzipStream() = default;
+
+void GzipStream::InflateEnd::operator()(z_stream_s* z) const {
+  inflateEnd(z);
+  delete z;
+}
 
 std::uint64_t GzipStream::SourcePosition() const { return compressed_->SourcePosition(); }
 

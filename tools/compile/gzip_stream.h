@@ -43,8 +43,13 @@ class GzipStream : public ByteStream {
   void ReadTrailer();
   std::uint64_t Position() const;  // offset in the compressed file of the next unread byte
 
+  // Ends the inflater even when the constructor throws.
+  struct InflateEnd {
+    void operator()(z_stream_s* z) const;
+  };
+
   std::unique_ptr<ByteStream> compressed_;
-  std::unique_ptr<z_stream_s> z_;
+  std::unique_ptr<z_stream_s, InflateEnd> z_;
   std::string input_;
   std::uint64_t input_offset_ = 0;  // compressed offset of input_[0]
   std::size_t input_used_ = 0;      // bytes of input_ consumed by the header parser

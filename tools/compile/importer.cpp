@@ -127,6 +127,10 @@ class SpoolingSink : public EntrySink {
       std::erase(clean, u'\0');
       html = clean;
     }
+    if (html.size() > static_cast<std::size_t>(kMaxArticleFileBytes / 2)) {
+      throw ECompileError("an article of " + std::to_string(html.size()) +
+                          " characters: more than the article file can address");
+    }
     bodies_.push_back(Body{spool_.Append(html), static_cast<std::uint32_t>(html.size())});
     return static_cast<BodyId>(bodies_.size() - 1);
   }
@@ -513,6 +517,13 @@ ImportResult ImportDictionary(SourceFormat format, const fs::path& source, const
 std::string SummaryLine(const std::string& source, const ImportStats& stats) {
   std::string line = source + ": " + stats.format;
   if (!stats.title.empty()) line += " \"" + stats.title + "\"";
+  if (!stats.languages.empty()) {
+    const auto language = [&](const char* which) {
+      const auto it = stats.languages.find(which);
+      return it == stats.languages.end() || it->second.empty() ? std::string("?") : it->second;
+    };
+    line += " (" + language("index") + " \u2192 " + language("contents") + ")";
+  }
   line += ": " + std::to_string(stats.entries_read) + " entries read, " +
           std::to_string(stats.headwords_written) + " headwords written, " +
           std::to_string(stats.merged) + " merged into the article of an equal headword";
