@@ -200,8 +200,11 @@ TEST(DslReaderTest, CardsShareTheirBodyAndSubEntriesStandAlone) {
       "",
       "пихта",
       "\tдругое дерево",
+      "#1 среди деревьев",
+      "\tне заголовок",
   }));
-  ASSERT_EQ(entries.size(), 4u);
+  ASSERT_EQ(entries.size(), 5u);
+  EXPECT_EQ(entries[4].headword.display, U("#1 среди деревьев"));
   const std::u16string shared =
       U("<div>хвойное дерево</div><div>отступ пробелами</div>"
         "<div style=\"margin-left:1em\"><u>ёлочка</u></div><div>конец статьи</div>");

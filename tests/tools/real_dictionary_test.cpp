@@ -19,7 +19,7 @@ using testing::Lookup;
 using testing::TempWorkDir;
 using testing::ToolRun;
 
-TEST(ImportCliTest, RealDictionaryFromItsPackageLooksUpAsJson) {
+TEST(RealDictionaryTest, PackagedDictdDictionaryImportsAndLooksUpAsJson) {
   const fs::path index = "/usr/share/dictd/mueller7.index";
   if (!fs::exists(index) || !fs::exists("/usr/share/dictd/mueller7.dict.dz")) {
     GTEST_SKIP() << "mueller7-dict is not installed (" << index

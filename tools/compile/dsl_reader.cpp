@@ -527,6 +527,7 @@ void ReadDsl(ByteStream& in, EntrySink& sink, ImportStats& stats) {
   CommentStripper comments;
   CardReader cards(name, sink, stats);
   bool header_seen = false;
+  bool cards_begun = false;
   std::u16string raw;
   while (lines.Next(raw)) {
     const int number = lines.LineNumber();
@@ -535,7 +536,8 @@ void ReadDsl(ByteStream& in, EntrySink& sink, ImportStats& stats) {
     if (IsBlankLine(line)) continue;
     // A line that starts inside a comment is placed by what is left of it.
     const char16_t first = continues_comment ? line.front() : (raw.empty() ? u' ' : raw.front());
-    if (first == u'#') {
+    // Headers stand at the top; further down an unescaped '#' begins a headword.
+    if (first == u'#' && !cards_begun) {
       const std::size_t space = line.find_first_of(u" \t");
       const std::string directive = Utf16ToUtf8(std::u16string_view(line).substr(0, space));
       const std::string value = space == line.npos
@@ -559,6 +561,7 @@ void ReadDsl(ByteStream& in, EntrySink& sink, ImportStats& stats) {
                         "not a DSL dictionary: it does not begin with header lines such as "
                         "#NAME \"...\"");
     }
+    cards_begun = true;
     if (IsBlank(first)) {
       cards.Body({line, number});
     } else {
