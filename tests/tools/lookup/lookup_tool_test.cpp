@@ -243,10 +243,52 @@ TEST_F(LookupToolTest, UsageErrorsAndHelp) {
   }
   const ToolRun help = RunTool({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_TRUE(help.out.starts_with("usage: lexmira-lookup [--article | --page] FOLDER"))
+  EXPECT_TRUE(help.out.starts_with("usage: lexmira-lookup [--json] [--article | --page] FOLDER"))
       << help.out;
   // After FOLDER every argument is a word, a leading hyphen included.
   EXPECT_EQ(RunTool({"--", "slovo", "--page"}).out, "-\n");
+}
+
+TEST(JsonStringTest, EscapesWhatJsonRequiresAndNothingElse) {
+  struct Case {
+    std::u16string text;
+    std::string json;
+  };
+  const std::vector<Case> cases = {
+      {u"", "\"\""},
+      {u"дом ёж", "\"дом ёж\""},
+      {u"a\"b\\c/d", "\"a\\\"b\\\\c/d\""},
+      {u"1\n2\r3\t4\b5\f6", "\"1\\n2\\r3\\t4\\b5\\f6\""},
+      {std::u16string(u"\0\x01\x1F\x7F", 4), "\"\\u0000\\u0001\\u001f\\u007f\""},
+      {u"\u2028\u2029", "\"\\u2028\\u2029\""},  // line breaks to JavaScript
+      {u"\U0001F600", "\"\xF0\x9F\x98\x80\""},  // a pair: one character in UTF-8
+      {u"a\xD800z", "\"a\\ud800z\""},           // lone surrogates cannot be UTF-8
+      {u"\xDC00\xD83D", "\"\\udc00\\ud83d\""},
+      {u"<b>&amp;</b>", "\"<b>&amp;</b>\""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(JsonString(c.text), c.json) << c.json;
+}
+
+TEST_F(LookupToolTest, JsonGivesOneObjectPerWordAndLine) {
+  WriteDictionary(work_.Path() / "json", "ed",
+                  {{u"ДОМ", u"ДОМ, -а, м.\nВторая \"строка\"."}, {u"КОТ", u"КОТ\t\xD800"}});
+  const ToolRun lines = RunTool({"--json", "json/ed", "до", "", "кит"});
+  EXPECT_EQ(lines.status, 0) << lines.err;
+  EXPECT_EQ(lines.out,
+            "{\"word\": \"до\", \"position\": 0, \"headword\": \"ДОМ\"}\n"
+            "{\"word\": \"\", \"position\": null, \"headword\": null}\n"
+            "{\"word\": \"кит\", \"position\": null, \"headword\": null}\n");
+  const ToolRun article = RunTool({"--article", "--json", "json/ed"}, "дом\nкот\nюг\n");
+  EXPECT_EQ(article.out,
+            "{\"word\": \"дом\", \"position\": 0, \"headword\": \"ДОМ\", \"article\": \"ДОМ, -а, "
+            "м.\\nВторая \\\"строка\\\".\"}\n"
+            "{\"word\": \"кот\", \"position\": 1, \"headword\": \"КОТ\", \"article\": "
+            "\"КОТ\\t\\ud800\"}\n"
+            "{\"word\": \"юг\", \"position\": null, \"headword\": null, \"article\": null}\n");
+  const ToolRun page = RunTool({"--json", "--page", "json/ed", "кот"});
+  EXPECT_EQ(page.out, "{\"word\": \"кот\", \"position\": 1, \"headword\": \"КОТ\", \"page\": " +
+                          JsonString(ArticlePage(u"КОТ\t\xD800", 3)) + "}\n");
+  EXPECT_NE(page.out.find("<B>КОТ</B>"), std::string::npos);
 }
 
 TEST_F(LookupToolTest, BinaryReadsStandardInputAndWritesOnlyResults) {
