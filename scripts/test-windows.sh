@@ -13,7 +13,7 @@ step "Packages for the Windows build"
 # wine64 alone: the 64-bit loader and server, without the 32-bit half or the desktop tools.
 # googletest is the source package: GoogleTest is built for Windows with the project.
 # locales holds the locale sources the Russian locale for Wine is built from.
-packages=(cmake ninja-build g++-mingw-w64-x86-64-posix googletest wine64 locales)
+packages=(cmake ninja-build g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine64 locales)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

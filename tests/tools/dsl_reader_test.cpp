@@ -11,6 +11,7 @@
 
 #include "platform/text_file.h"
 #include "platform/unicode.h"
+#include "support/run_program.h"
 #include "support/temp_folder.h"
 #include "tools/compile/importer.h"
 #include "tools/import_support.h"
@@ -26,7 +27,7 @@ using testing::Gzip;
 std::u16string U(std::string_view utf8) { return Utf8ToUtf16(utf8); }
 
 std::string Sample() {
-  return ReadFileBytes(std::filesystem::path(LEXMIRA_SOURCE_DIR) / "tests/data/import/sample.dsl");
+  return ReadFileBytes(test_files::BuildPath(LEXMIRA_SOURCE_DIR) / "tests/data/import/sample.dsl");
 }
 
 // Lines joined by CR LF after a one-line header.

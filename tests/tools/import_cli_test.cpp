@@ -10,6 +10,7 @@
 #include "platform/text_file.h"
 #include "platform/unicode.h"
 #include "support/dictionary_fixture.h"
+#include "support/run_program.h"
 #include "tools/import_support.h"
 #include "tools/tool_run.h"
 
@@ -24,7 +25,7 @@ using testing::ToolRun;
 using testing::WriteFile;
 
 std::string Sample() {
-  return ReadFileBytes(fs::path(LEXMIRA_SOURCE_DIR) / "tests/data/import/sample.dsl");
+  return ReadFileBytes(test_files::BuildPath(LEXMIRA_SOURCE_DIR) / "tests/data/import/sample.dsl");
 }
 
 // Every file of a folder with its bytes.

@@ -14,6 +14,7 @@
 #include "platform/unicode.h"
 #include "store/dictionary.h"
 #include "support/dictionary_fixture.h"
+#include "support/run_program.h"
 #include "tools/compile/markup.h"
 #include "tools/compile/output.h"
 #include "tools/import_support.h"
@@ -131,7 +132,8 @@ TEST(ImporterTest, OpeningPutsTheViewersBoldOnTheWholeHeadword) {
 class ImportedSample : public ::testing::Test {
  protected:
   void SetUp() override {
-    const fs::path source = fs::path(LEXMIRA_SOURCE_DIR) / "tests/data/import/sample.dsl";
+    const fs::path source =
+        test_files::BuildPath(LEXMIRA_SOURCE_DIR) / "tests/data/import/sample.dsl";
     result_ = ImportDictionary(SourceFormat::kDsl, source, "out/slovar", {});
     dictionary_ = OpenDataFolder("out/slovar");
   }

@@ -64,9 +64,7 @@ DataSetWriter::~DataSetWriter() {
   if (!committed_) Discard();
 }
 
-fs::path DataSetWriter::Final(const char* ext) const {
-  return dic_dir_ / Utf8Path(name_ + ext);
-}
+fs::path DataSetWriter::Final(const char* ext) const { return dic_dir_ / Utf8Path(name_ + ext); }
 
 fs::path DataSetWriter::Temporary(const char* ext) const {
   fs::path path = Final(ext);
