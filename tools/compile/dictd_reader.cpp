@@ -13,13 +13,33 @@ namespace lexmira {
 
 namespace {
 
+// "the entry "W" lies at bytes A to B of FILE, past its end (N bytes)"
+std::string PastItsEnd(const std::string& quoted, std::uint64_t from, std::uint64_t to,
+                       const std::string& data_name, std::optional<std::uint64_t> end) {
+  std::string text = "the entry ";
+  text += quoted;
+  text += " lies at bytes ";
+  text += std::to_string(from);
+  text += " to ";
+  text += std::to_string(to);
+  text += " of ";
+  text += data_name;
+  text += ", past its end";
+  if (end) {
+    text += " (";
+    text += std::to_string(*end);
+    text += " bytes)";
+  }
+  return text;
+}
+
 struct Record {
-  std::uint32_t line;
-  std::uint64_t offset;
-  std::uint64_t length;
+  std::uint32_t line = 0;
+  std::uint64_t offset = 0;
+  std::uint64_t length = 0;
   std::string_view headword;
   std::string_view original;  // the optional fourth field
-  bool special;               // a 00-database-* entry
+  bool special = false;       // a 00-database-* entry
 };
 
 int Base64Digit(char c) {
@@ -132,10 +152,7 @@ void ReadDictd(std::string_view index, const std::string& index_name, ByteStream
     if (!bytes) {
       const std::optional<std::uint64_t> end = reader.End() ? reader.End() : data.Size();
       throw SourceError(index_name, static_cast<int>(r.line),
-                        "the entry " + quoted + " lies at bytes " + std::to_string(r.offset) +
-                            " to " + std::to_string(r.offset + r.length) + " of " + data_name +
-                            ", past its end" +
-                            (end ? " (" + std::to_string(*end) + " bytes)" : std::string()));
+                        PastItsEnd(quoted, r.offset, r.offset + r.length, data_name, end));
     }
     sink.Reading(data.SourcePosition(), data.SourceSize());
     const std::u16string text =

@@ -243,7 +243,7 @@ Headword ParseHeadword(std::u16string_view line, const std::string& name, int li
 // inline tags balanced across lines and checked at the card's end.
 class BodyConverter {
  public:
-  BodyConverter(const std::string& name, std::u16string tilde, ImportStats& stats)
+  BodyConverter(const std::string& name, const std::u16string& tilde, ImportStats& stats)
       : name_(name), tilde_(Escaped(tilde)), stats_(stats) {}
 
   void Line(std::u16string_view line, int line_number) {
@@ -314,7 +314,7 @@ class BodyConverter {
     std::u16string name;
     std::u16string open;
     std::u16string close;
-    int line;
+    int line = 0;
   };
 
   void Text(std::u16string_view text) {

@@ -104,14 +104,14 @@ struct Body {
 
 // One index headword: texts in the arena, the body in the spool.
 struct Entry {
-  std::uint32_t key_offset;
-  std::uint32_t key_length;
-  std::uint32_t display_offset;
-  std::uint32_t display_length;
-  std::uint32_t intro;  // 0 for none, else 1 + position in intros
-  BodyId body;
+  std::uint32_t key_offset = 0;
+  std::uint32_t key_length = 0;
+  std::uint32_t display_offset = 0;
+  std::uint32_t display_length = 0;
+  std::uint32_t intro = 0;  // 0 for none, else 1 + position in intros
+  BodyId body{};
   Place place;
-  std::uint8_t range;
+  std::uint8_t range = 0;
 };
 
 class SpoolingSink : public EntrySink {

@@ -64,7 +64,7 @@ std::u16string PlainTextToHtml(std::u16string_view text) {
 }
 
 std::u16string HeadwordOpening(std::u16string_view display, std::size_t bold_length) {
-  const std::u16string html = Escaped(display);
+  std::u16string html = Escaped(display);
   if (html.size() == bold_length) return html;
   // A combining mark may follow the cut: the browser shapes the two bold runs as one text.
   std::size_t cut = 0;

@@ -30,10 +30,11 @@ void ProgressLine::Update(std::string_view phase, std::uint64_t done, std::uint6
   }
   last_ = now;
   char text[160];
-  const int percent = total ? static_cast<int>(100 * static_cast<double>(done) / total) : 0;
+  const int percent =
+      total ? static_cast<int>(100 * static_cast<double>(done) / static_cast<double>(total)) : 0;
   if (phase == "reading") {
     std::snprintf(text, sizeof text, "lexmira-compile: reading, %d%% (%.1f of %.1f MB)", percent,
-                  done / 1e6, total / 1e6);
+                  static_cast<double>(done) / 1e6, static_cast<double>(total) / 1e6);
   } else {
     std::snprintf(text, sizeof text, "lexmira-compile: %.*s, %d%% (%llu of %llu articles)",
                   static_cast<int>(phase.size()), phase.data(), percent,

@@ -31,9 +31,9 @@ struct Info {
 
 struct Record {
   std::string_view word;
-  std::uint64_t offset;
-  std::uint32_t size;
-  std::uint64_t idx_byte;  // where the record begins in the .idx
+  std::uint64_t offset = 0;
+  std::uint32_t size = 0;
+  std::uint64_t idx_byte = 0;  // where the record begins in the .idx
 };
 
 std::string_view TrimBlanks(std::string_view text) {
