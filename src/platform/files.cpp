@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "platform/errors.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -24,6 +26,14 @@ bool DirectoryExists(const std::filesystem::path& path) {
 bool CreateDir(const std::filesystem::path& path) {
   std::error_code ec;
   return std::filesystem::create_directory(path, ec);
+}
+
+void ForceFolder(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (std::filesystem::create_directory(path, ec) || DirectoryExists(path)) return;
+  // create_directory reports nothing when something other than a folder holds the name.
+  if (!ec) ec = std::make_error_code(std::errc::file_exists);
+  throw EInOutError("Cannot create folder \"" + DisplayPath(path) + "\". " + ec.message());
 }
 
 std::int64_t AllocationGranularity() {

@@ -3,12 +3,20 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
+#include "platform/errors.h"
+#include "support/error_matchers.h"
+#include "support/permissions.h"
 #include "support/temp_folder.h"
 
 namespace lexmira {
 namespace {
 
 using test_files::TempFolder;
+using testing::StrEq;
+using testing::ThrowsMessage;
 
 TEST(FilesTest, AFolderNeverCountsAsAFile) {
   TempFolder folder;
@@ -42,6 +50,35 @@ TEST(FilesTest, CreateDirTellsWhetherItMadeTheFolder) {
   EXPECT_FALSE(CreateDir(folder / "no" / "parent"));
   test_files::WriteFile(folder / "file", "x");
   EXPECT_FALSE(CreateDir(folder / "file"));
+}
+
+TEST(FilesTest, ForceFolderMakesTheFolderOrTellsWhyNot) {
+  TempFolder folder;
+  ForceFolder(folder / "new");
+  EXPECT_TRUE(DirectoryExists(folder / "new"));
+  EXPECT_NO_THROW(ForceFolder(folder / "new"));
+  std::filesystem::create_symlink(folder / "new", folder / "link");
+  EXPECT_NO_THROW(ForceFolder(folder / "link"));
+  test_files::WriteFile(folder / "file", "x");
+  std::filesystem::create_directory(folder / "locked");
+  std::filesystem::permissions(
+      folder / "locked", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  struct Case {
+    std::filesystem::path path;
+    int reason;
+  };
+  const Case cases[] = {
+      {folder / "file", EEXIST},
+      {folder / "absent" / "below", ENOENT},
+      {folder / "locked" / "below", EACCES},
+  };
+  test_files::PermissionsBind bind;
+  ASSERT_TRUE(bind.Active());
+  for (const Case& c : cases) {
+    EXPECT_THAT([&] { ForceFolder(c.path); },
+                ThrowsMessage<EInOutError>(StrEq("Cannot create folder \"" + c.path.string() +
+                                                 "\". " + std::strerror(c.reason))));
+  }
 }
 
 TEST(FilesTest, GranularityIsThePageSize) {
