@@ -273,8 +273,10 @@ void TForm1::ComboBox1KeyDown(int key) {
   if (key == Qt::Key_Shift) ComboBox1->SetText(u"");
 }
 
+// The window's own focused control: the application's focus widget is the drop-down's list
+// while that is open, and none at all while another program is in front.
 bool TForm1::EntryHasFocus() const {
-  const QWidget* focus = QApplication::focusWidget();
+  const QWidget* focus = focusWidget();
   return focus != nullptr && (focus == ComboBox1 || focus->parentWidget() == ComboBox1);
 }
 
@@ -310,9 +312,10 @@ void TForm1::TimerHookMouseTimer() {
 
 void TForm1::TimerFocusWBTimer() {
   if (!InArticleArea(QCursor::pos())) return;
-  const QWidget* active = QApplication::focusWidget();
-  if (active == nullptr) return;
-  if (EntryHasFocus()) Emb->SetFocusToDoc();
+  if (focusWidget() == nullptr || !EntryHasFocus()) return;
+  // The entry box loses the focus, and with it its drop-down.
+  ComboBox1->hidePopup();
+  Emb->SetFocusToDoc();
 }
 
 void TForm1::Copy1Click() {

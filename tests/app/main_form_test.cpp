@@ -297,6 +297,24 @@ TEST_F(MainFormTest, MouseEnteringTheFocusedEntryKeepsItsCaretAndSelection) {
   EXPECT_EQ(form->ComboBox1->lineEdit()->selectedText(), QStringLiteral("оро"));
 }
 
+TEST_F(MainFormTest, MouseEnteringTheFocusedEntryWhileAnotherWindowIsInFrontKeepsItsSelection) {
+  Write();
+  auto* form = &Start(kTarvel, testing::Shown::kActive);
+  form->ComboBox1->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return testing::AppFocusIn(form->ComboBox1); }));
+  form->ComboBox1->SetText(u"дорога");
+  form->ComboBox1->lineEdit()->setSelection(1, 3);
+  QWidget other;
+  other.resize(200, 100);
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  ASSERT_FALSE(testing::AppFocusIn(form->ComboBox1));
+  form->ComboBox1MouseEnter();
+  EXPECT_EQ(form->ComboBox1->lineEdit()->selectedText(), QStringLiteral("оро"));
+  EXPECT_TRUE(form->EntryHasFocus());
+}
+
 TEST_F(MainFormTest, HistoryThatCannotBeWrittenAtCloseIsToldOnceAndTheDataAreFreed) {
   Write();
   auto* form = StartTarvel();
