@@ -1,7 +1,6 @@
 #include "app/main_form.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QDesktopServices>
 #include <QImage>
@@ -14,6 +13,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <cerrno>
+#include <cstring>
 
 #include "app/about.h"
 #include "app/edition.h"
@@ -27,6 +28,7 @@
 #include "platform/unicode.h"
 #include "started_form.h"
 #include "support/dictionary_fixture.h"
+#include "support/permissions.h"
 #include "support/qt_support.h"
 
 namespace lexmira {
@@ -165,8 +167,9 @@ TEST_F(MainFormTest, UnwritableHistoryIsReportedAndTheViewerStillWorks) {
   Write();
   testing::WriteFile("CFiles", "not a folder");
   auto* form = StartTarvel();
-  ASSERT_EQ(Reports().size(), 1u);
-  EXPECT_TRUE(Reports()[0].startsWith(QStringLiteral("Cannot create file")));
+  // The folder's own failure, not the history file's.
+  EXPECT_EQ(Reports(), QStringList{QStringLiteral("Cannot create folder \"CFiles\". %1.")
+                                       .arg(QString::fromUtf8(std::strerror(EEXIST)))});
   EXPECT_TRUE(form->FormReady());
   EXPECT_EQ(form->GetLookup().CurrentWord(), u"ДОМ");
   form->close();
@@ -175,14 +178,52 @@ TEST_F(MainFormTest, UnwritableHistoryIsReportedAndTheViewerStillWorks) {
 }
 
 TEST_F(MainFormTest, ReadOnlyWorkingDirectory) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
   Write();
   std::filesystem::permissions(
       dir_.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  auto* form = StartTarvel();
+  {
+    test_files::PermissionsBind bind;  // root too
+    ASSERT_TRUE(bind.Active());
+    auto* form = StartTarvel();
+    EXPECT_EQ(Reports(), QStringList{QStringLiteral("Cannot create folder \"CFiles\". %1.")
+                                         .arg(QString::fromUtf8(std::strerror(EACCES)))});
+    EXPECT_TRUE(form->FormReady());
+    EXPECT_EQ(form->GetLookup().CurrentWord(), u"ДОМ");
+  }
   std::filesystem::permissions(dir_.Path(), std::filesystem::perms::owner_all);
-  ASSERT_EQ(Reports().size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists("CFiles"));
+}
+
+TEST_F(MainFormTest, AHistoryInAReadOnlyFolderIsSavedAtClose) {
+  Write();
+  testing::WriteFile("CFiles/history.trv",
+                     "\xEF\xBB\xBF"
+                     "кот\r\n");
+  std::filesystem::permissions(
+      "CFiles", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  {
+    test_files::PermissionsBind bind;
+    ASSERT_TRUE(bind.Active());
+    auto* form = StartTarvel();
+    form->ComboBox1->InsertItem(0, u"ДОМ");
+    form->close();
+  }
+  std::filesystem::permissions("CFiles", std::filesystem::perms::owner_all);
+  EXPECT_TRUE(Reports().empty()) << Reports().join(u'|').toStdString();
+  EXPECT_EQ(ReadFileBytes("CFiles/history.trv"),
+            "\xEF\xBB\xBF"
+            "дом\r\nкот\r\n");
+}
+
+TEST_F(MainFormTest, StaleTemporaryFilesOfTheHistoryAreRemovedAtStartUp) {
+  Write();
+  testing::WriteFile("CFiles/history.trv", "");
+  testing::WriteFile("CFiles/history.trv.tmp31337", std::string(1 << 20, 'x'));
+  testing::WriteFile("CFiles/history.trv.old", "mine");
+  auto* form = StartTarvel();
   EXPECT_TRUE(form->FormReady());
+  EXPECT_FALSE(std::filesystem::exists("CFiles/history.trv.tmp31337"));
+  EXPECT_EQ(ReadFileBytes("CFiles/history.trv.old"), "mine");
 }
 
 TEST_F(MainFormTest, CloseWritesTheHistoryAndFreesTheData) {
