@@ -4,10 +4,10 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git
-  qt6-base-dev qt6-webengine-dev qt6-translations-l10n libgl-dev
+  qt6-base-dev qt6-webengine-dev qt6-translations-l10n libgl-dev libx11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2
-  xvfb xauth xdotool xclip openbox x11-apps x11-utils imagemagick
+  xvfb xauth xdotool xclip openbox x11-apps x11-utils x11-xkb-utils libxtst-dev imagemagick
 )
 
 missing=()

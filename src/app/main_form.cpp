@@ -15,6 +15,7 @@
 #include "app/about.h"
 #include "app/edition.h"
 #include "app/input_hooks.h"
+#include "app/keyboard_layout.h"
 #include "entry/entry_keys.h"
 #include "entry/history.h"
 #include "gui/application.h"
@@ -26,10 +27,6 @@
 #include "platform/files.h"
 #include "platform/unicode.h"
 #include "view/page.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 // The icons live in this static library; naming its resources keeps the linker from dropping
 // them.
@@ -224,10 +221,7 @@ void TForm1::FormShow() {
   dictionary_.LoadData();
   BringUpFirstArticle();
   InstallMouseHook();
-#ifdef _WIN32
-  // Typing starts in the Russian layout; off Windows there is no portable equivalent.
-  LoadKeyboardLayoutW(L"00000419", KLF_ACTIVATE);
-#endif
+  ActivateRussianLayout();
   form_ready_ = true;
 }
 

@@ -403,16 +403,19 @@ TEST_F(MainFormTest, AboutDialogIsFreshModalAndOpensTheSiteOnEachPress) {
     ASSERT_NE(about, nullptr);
     seen.emplace_back(about);
     EXPECT_EQ(about->windowTitle(), QStringLiteral("О программе"));
-    EXPECT_EQ(about->height(), 130);
-    EXPECT_GE(about->width(), 280);
+    // The design size, every label whole inside it, the frame centred over the main window's.
+    EXPECT_EQ(about->size(), QSize(280, 130));
     for (QLabel* label : {about->Label1, about->Label2, about->Label3, about->Label4}) {
       EXPECT_TRUE(about->rect().contains(label->geometry())) << label->text().toStdString();
     }
-    EXPECT_EQ(about->Button1->geometry().center().x(), about->width() / 2 - 1);
+    EXPECT_LE(about->Label4->geometry().right(), 8 + 266);
+    EXPECT_EQ(about->Button1->geometry(), QRect(81, 85, 118, 22));
+    const QPoint offset = about->frameGeometry().center() - form->frameGeometry().center();
+    EXPECT_LE(offset.manhattanLength(), 1) << offset.x() << ", " << offset.y();
     EXPECT_EQ(about->Label1->text(), ToQString(kTarvel.about_title));
     EXPECT_EQ(about->Label3->text(), QStringLiteral("Бесплатная версия"));
     EXPECT_EQ(about->Label4->text(),
-              QStringLiteral("Другие словари на сайте программы lexmira.example:"));
+              QStringLiteral("Другие словари на сайте программы lexm.test:"));
     EXPECT_EQ(about->Button1->text(), QStringLiteral("Перейти на сайт"));
     EXPECT_EQ(QApplication::focusWidget(), about->Button1);
     QTest::keyClick(about, Qt::Key_Return);
@@ -430,7 +433,7 @@ TEST_F(MainFormTest, AboutDialogIsFreshModalAndOpensTheSiteOnEachPress) {
   EXPECT_TRUE(seen[0].isNull());
   EXPECT_TRUE(seen[1].isNull());
   ASSERT_EQ(spy.urls.size(), 4u);
-  EXPECT_EQ(spy.urls[0], QUrl(QStringLiteral("http://lexmira.example/otherdic.html")));
+  EXPECT_EQ(spy.urls[0], QUrl(QStringLiteral("http://lexm.test/otherdic.html")));
   QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
 }
 
