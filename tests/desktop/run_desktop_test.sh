@@ -253,6 +253,7 @@ scenario_keys_and_wheel() {
   done
   article_differs_from "$top" || desk_fail "$turns wheel turns over the article did not scroll it"
   desk_wait_article_settled || desk_fail "the scrolled article did not settle"
+  desk_log "the article scrolled after $turns turns"
   ((turns >= 2)) || desk_fail "the first wheel turn over the article scrolled it"
   [[ "$(highlighted_rows)" == "$rows" ]] || desk_fail "scrolling the article moved the list"
   # Now focused, the article takes every turn: turns - 2 back up leave it scrolled, one more
