@@ -306,7 +306,7 @@ void TForm1::TimerHookMouseTimer() {
 
 void TForm1::TimerFocusWBTimer() {
   if (!InArticleArea(QCursor::pos())) return;
-  if (focusWidget() == nullptr || !EntryHasFocus()) return;
+  if (!EntryHasFocus()) return;  // no focused control, or another one
   // The entry box loses the focus, and with it its drop-down.
   ComboBox1->hidePopup();
   Emb->SetFocusToDoc();
