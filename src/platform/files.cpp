@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "platform/errors.h"
 #include "platform/unicode.h"
 
 #ifdef _WIN32
@@ -44,6 +45,14 @@ std::string PathUtf8(const std::filesystem::path& path) {
 #else
   return path.string();
 #endif
+}
+
+void ForceFolder(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (std::filesystem::create_directory(path, ec) || DirectoryExists(path)) return;
+  // create_directory reports nothing when something other than a folder holds the name.
+  if (!ec) ec = std::make_error_code(std::errc::file_exists);
+  throw EInOutError("Cannot create folder \"" + DisplayPath(path) + "\". " + ec.message());
 }
 
 std::int64_t AllocationGranularity() {

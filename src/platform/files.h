@@ -12,6 +12,9 @@ bool FileExists(const std::filesystem::path& path);
 bool DirectoryExists(const std::filesystem::path& path);
 // Creates one folder; the result tells whether it was made.
 bool CreateDir(const std::filesystem::path& path);
+// Makes sure the folder exists, creating it when missing; throws EInOutError naming the folder
+// and the system's reason when it cannot.
+void ForceFolder(const std::filesystem::path& path);
 
 // A path named by the program's text (UTF-8), and a path's name as that text. POSIX names are
 // bytes and pass unchanged; Windows names are UTF-16 and are converted, since a narrow string

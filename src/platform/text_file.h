@@ -37,10 +37,15 @@ std::vector<std::u16string> SplitLines(std::u16string_view text);
 // The lines of a text file (ReadFileBytes, DecodeText, SplitLines).
 std::vector<std::u16string> LoadLines(const std::filesystem::path& path);
 
-// Writes the lines as UTF-8 with a mark (no lines: an empty file), each ended by CR LF, replacing
-// the file atomically: a temporary file beside it is written, flushed and renamed over it, so a
-// failure leaves the old file as it was. Throws EFCreateError.
-void SaveLinesAtomically(const std::filesystem::path& path,
-                         const std::vector<std::u16string>& lines);
+// Writes the lines as UTF-8 with a mark (no lines: an empty file), each ended by CR LF. The file
+// is replaced atomically: a temporary file beside it is written, flushed, given the old file's
+// permission bits and renamed over it, so a failure leaves the old file as it was. A symbolic
+// link is followed and stays. Where no temporary file can be made or renamed (a read-only
+// folder), the file itself is rewritten. Throws EFCreateError.
+void SaveLines(const std::filesystem::path& path, const std::vector<std::u16string>& lines);
+
+// Removes the temporary files that interrupted saves of the file left beside it (its name,
+// ".tmp" and digits); those of a save still running stay. Reports nothing.
+void RemoveStaleTemporaryFiles(const std::filesystem::path& path);
 
 }  // namespace lexmira

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/errors.h"
+#include "support/error_matchers.h"
 #include "support/temp_folder.h"
 
 #ifdef _WIN32
@@ -13,10 +17,16 @@
 #include <unistd.h>
 #endif
 
+#ifndef _WIN32
+#include "support/permissions.h"
+#endif
+
 namespace lexmira {
 namespace {
 
 using test_files::TempFolder;
+using testing::StrEq;
+using testing::ThrowsMessage;
 
 struct ExistsRow {
   const char* name;
@@ -92,6 +102,48 @@ TEST(FilesTest, CreateDirTellsWhetherItMadeTheFolder) {
   test_files::WriteFile(folder / "file", "x");
   EXPECT_FALSE(CreateDir(folder / "file"));
 }
+
+// Where a file holds the name, or nothing can be made, the folder's own failure is told.
+TEST(FilesTest, ForceFolderTellsWhenAFileHoldsTheName) {
+  TempFolder folder;
+  ForceFolder(folder / "new");
+  EXPECT_TRUE(DirectoryExists(folder / "new"));
+  EXPECT_NO_THROW(ForceFolder(folder / "new"));
+  test_files::WriteFile(folder / "file", "x");
+  EXPECT_THAT([&] { ForceFolder(folder / "file"); },
+              ThrowsMessage<EInOutError>(testing::StartsWith("Cannot create folder \"")));
+}
+
+#ifndef _WIN32
+TEST(FilesTest, ForceFolderMakesTheFolderOrTellsWhyNot) {
+  TempFolder folder;
+  ForceFolder(folder / "new");
+  EXPECT_TRUE(DirectoryExists(folder / "new"));
+  EXPECT_NO_THROW(ForceFolder(folder / "new"));
+  std::filesystem::create_symlink(folder / "new", folder / "link");
+  EXPECT_NO_THROW(ForceFolder(folder / "link"));
+  test_files::WriteFile(folder / "file", "x");
+  std::filesystem::create_directory(folder / "locked");
+  std::filesystem::permissions(
+      folder / "locked", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  struct Case {
+    std::filesystem::path path;
+    int reason;
+  };
+  const Case cases[] = {
+      {folder / "file", EEXIST},
+      {folder / "absent" / "below", ENOENT},
+      {folder / "locked" / "below", EACCES},
+  };
+  test_files::PermissionsBind bind;
+  ASSERT_TRUE(bind.Active());
+  for (const Case& c : cases) {
+    EXPECT_THAT([&] { ForceFolder(c.path); },
+                ThrowsMessage<EInOutError>(StrEq("Cannot create folder \"" + c.path.string() +
+                                                 "\". " + std::strerror(c.reason))));
+  }
+}
+#endif
 
 #ifdef _WIN32
 // Views start at multiples of the allocation granularity there, 64 KiB, not of the page size.
