@@ -172,12 +172,8 @@ TEST(TextFileTest, CyrillicNamesSaveAndLoad) {
   std::filesystem::create_directory(path.parent_path());
   SaveLines(path, {u"дом", u"ёж"});
   EXPECT_EQ(LoadLines(path), (Lines{u"дом", u"ёж"}));
-  try {
-    ReadFileBytes(path.parent_path() / Utf8Path("нет.trv"));
-    ADD_FAILURE();
-  } catch (const EFOpenError& e) {
-    EXPECT_NE(e.Message().find("история ёлки"), std::string::npos) << e.Message();
-  }
+  EXPECT_THAT([&] { ReadFileBytes(path.parent_path() / Utf8Path("нет.trv")); },
+              ThrowsMessage<EFOpenError>(HasSubstr("история ёлки")));
 }
 
 #ifdef _WIN32
@@ -191,17 +187,12 @@ TEST(TextFileTest, SaveOverAFileHeldOpenElsewhereKeepsTheOldFile) {
   HANDLE other = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(other, INVALID_HANDLE_VALUE);
-  try {
-    SaveLines(path, {u"new"});
-    ADD_FAILURE() << "replaced";
-  } catch (const EFCreateError& e) {
-    const std::string prefix = "Cannot create file \"" + PathUtf8(path) + "\". ";
-    ASSERT_EQ(e.Message().substr(0, prefix.size()), prefix);
-    const std::string reason = e.Message().substr(prefix.size());
-    EXPECT_FALSE(reason.empty());
-    EXPECT_EQ(reason.find("System error"), std::string::npos) << "no text for the code";
-    EXPECT_NE(reason.back(), '\n');
-  }
+  // The system's own text for the reason, not a bare code, and no line break after it.
+  EXPECT_THAT(
+      [&] { SaveLines(path, {u"new"}); },
+      ThrowsMessage<EFCreateError>(::testing::AllOf(
+          NamesFileWithReason("Cannot create file \"" + PathUtf8(path) + "\". "),
+          ::testing::Not(HasSubstr("System error")), ::testing::Not(::testing::EndsWith("\n")))));
   CloseHandle(other);
   ExpectOldFileKept(folder, path);
   SaveLines(path, {u"new"});

@@ -1,5 +1,6 @@
 #include "tools/compile/compiler.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -179,16 +180,11 @@ TEST(CompilerTest, LetterRangesCoverEachLetterAndTheLookupFindsEveryHeadword) {
 
 TEST(CompilerTest, LetterNotContiguousIsRefusedNamingItAndTwoPositions) {
   const std::string source = Source({"КОТ\tКОТ", "ЛЕС\tЛЕС", "КИТ\tКИТ"});
-  try {
-    CompileSource(source, {.ranges = RangeMode::kRanges});
-    FAIL() << "no error";
-  } catch (const ECompileError& error) {
-    const std::string message = error.Message();
-    EXPECT_TRUE(message.starts_with("src.txt:3: ")) << message;
-    EXPECT_NE(message.find("range letter К"), std::string::npos) << message;
-    EXPECT_NE(message.find("position 0"), std::string::npos) << message;
-    EXPECT_NE(message.find("position 2"), std::string::npos) << message;
-  }
+  using ::testing::HasSubstr;
+  EXPECT_THAT([&] { CompileSource(source, {.ranges = RangeMode::kRanges}); },
+              ::testing::ThrowsMessage<ECompileError>(::testing::AllOf(
+                  ::testing::StartsWith("src.txt:3: "), HasSubstr("range letter К"),
+                  HasSubstr("position 0"), HasSubstr("position 2"))));
 }
 
 TEST(CompilerTest, GroupRangesGroupsStablyOtherFirstThenLatinThenCyrillic) {

@@ -3,6 +3,7 @@
 // data set as the viewer reads it back.
 #include "tools/compile/importer.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -259,14 +260,10 @@ TEST(ImporterTest, ArticleFileBeyondTheOffsetsReachIsRefusedBeforeWriting) {
   WriteFile("t.dict", files.dict);
   ImportOptions options;
   options.max_article_file_bytes = 100;
-  try {
-    ImportDictionary(SourceFormat::kDictd, "t.index", "o/t", options);
-    FAIL() << "no error";
-  } catch (const ECompileError& e) {
-    EXPECT_EQ(e.Message(),
-              "t.index: the article file would grow beyond 100 bytes, past what the index's "
-              "signed 32-bit offsets address");
-  }
+  EXPECT_THAT([&] { ImportDictionary(SourceFormat::kDictd, "t.index", "o/t", options); },
+              ::testing::ThrowsMessage<ECompileError>(::testing::StrEq(
+                  "t.index: the article file would grow beyond 100 bytes, past what the index's "
+                  "signed 32-bit offsets address")));
   EXPECT_FALSE(fs::exists("o"));
 }
 
