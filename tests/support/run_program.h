@@ -9,6 +9,8 @@
 #ifdef _WIN32
 #include <windows.h>
 
+#include <cstdio>
+
 #include "platform/unicode.h"
 #else
 #include <sys/wait.h>
@@ -76,15 +78,30 @@ inline int RunProgram(const std::filesystem::path& program, const std::vector<st
   startup.hStdOutput = open(out, true);
   startup.hStdError = open(err, true);
   PROCESS_INFORMATION process{};
-  const bool started = CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0,
-                                      nullptr, nullptr, &startup, &process) != 0;
+  // Under Wine a process start can fail now and then while many tests start theirs at once:
+  // a start that fails is tried again, and a last failure says why.
+  bool started = false;
+  DWORD start_error = 0;
+  for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+    if (attempt > 0) Sleep(200);
+    started = CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                             nullptr, &startup, &process) != 0;
+    if (!started) start_error = GetLastError();
+  }
   for (HANDLE h : {startup.hStdInput, startup.hStdOutput, startup.hStdError}) {
     if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
   }
-  if (!started) return -1;
+  if (!started) {
+    std::fprintf(stderr, "RunProgram: %ls did not start (error %lu)\n", program.c_str(),
+                 static_cast<unsigned long>(start_error));
+    return -1;
+  }
   DWORD status = static_cast<DWORD>(-1);
   WaitForSingleObject(process.hProcess, INFINITE);
-  GetExitCodeProcess(process.hProcess, &status);
+  if (!GetExitCodeProcess(process.hProcess, &status)) {
+    std::fprintf(stderr, "RunProgram: no exit code (error %lu)\n",
+                 static_cast<unsigned long>(GetLastError()));
+  }
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   return static_cast<int>(status);
