@@ -9,7 +9,10 @@ namespace lexmira {
 
 namespace {
 
-std::string Reason(int error_number) { return std::strerror(error_number); }
+std::string Reason(int error_number) {
+  if (error_number == kNotRegularFileError) return "Not a regular file";
+  return std::strerror(error_number);
+}
 
 }  // namespace
 

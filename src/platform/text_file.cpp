@@ -2,10 +2,10 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <random>
 
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/unicode.h"
 
 #ifdef _WIN32
@@ -37,21 +37,10 @@ bool StartsWith(std::string_view bytes, std::string_view mark) {
 }  // namespace
 
 std::string ReadFileBytes(const std::filesystem::path& path) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) throw CannotOpenFileError(path, EISDIR);
-  errno = 0;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw CannotOpenFileError(path, errno ? errno : ENOENT);
   std::string bytes;
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  in.seekg(0, std::ios::beg);
-  if (size > 0) {
-    bytes.resize(static_cast<std::size_t>(size));
-    in.read(bytes.data(), size);
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
+  if (const int error = ReadRegularFile(path, bytes); error != 0) {
+    throw CannotOpenFileError(path, error);
   }
-  if (in.bad()) throw CannotOpenFileError(path, errno ? errno : EIO);
   return bytes;
 }
 

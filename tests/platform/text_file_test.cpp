@@ -12,6 +12,7 @@
 #include "platform/errors.h"
 #include "platform/unicode.h"
 #include "support/error_matchers.h"
+#include "support/fifo.h"
 #include "support/temp_folder.h"
 
 namespace lexmira {
@@ -19,6 +20,7 @@ namespace {
 
 using testing::HasSubstr;
 using testing::NamesFileWithReason;
+using testing::StrEq;
 using testing::ThrowsMessage;
 
 using test_files::TempFolder;
@@ -108,6 +110,17 @@ TEST(TextFileTest, ReadingAMissingFileOrAFolderFailsWithCannotOpen) {
     EXPECT_THAT([&] { ReadFileBytes(path); }, ThrowsMessage<EFOpenError>(NamesFileWithReason(
                                                   "Cannot open file \"" + path.string() + "\". ")));
   }
+}
+
+TEST(TextFileTest, AFifoFailsWithCannotOpenInsteadOfWaiting) {
+  TempFolder folder;
+  test_files::MakeFifo(folder / "list.txt");
+  test_files::ExpectNoWaitOn(folder / "list.txt", [&] {
+    EXPECT_THAT(
+        [&] { LoadLines(folder / "list.txt"); },
+        ThrowsMessage<EFOpenError>(StrEq("Cannot open file \"" + (folder / "list.txt").string() +
+                                         "\". Not a regular file")));
+  });
 }
 
 TEST(TextFileTest, SaveWritesUtf8WithAMarkAndCrLfAfterEveryLine) {
