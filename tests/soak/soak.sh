@@ -1,0 +1,225 @@
+#!/usr/bin/env bash
+# A soak of the real viewer (tarvel edition) under Xvfb on a generated dictionary of 200,000
+# headwords: random typing (Cyrillic and Latin), clicks, double-clicks and wheel turns over the
+# word list and the article, right-clicks whose menu is closed again, the drop-down opened and
+# closed, the arrow keys and Shift, for a bounded time. It fails when the viewer dies, when a
+# window appears that the input did not ask for, or when its memory (the viewer with its web
+# engine processes) grows from the first quarter of the run to the last.
+#
+#   soak.sh [--seconds N | --minutes N] [--seed N] [--words N] [--viewer BIN] [--make BIN]
+#
+# Without --viewer and --make it takes them from build/. The seed is printed first: --seed
+# replays the same input (the timing of the machine aside).
+# Exit status: 0 pass, 1 fail, 77 skipped (no X tools on this machine).
+set -uo pipefail
+
+HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+# shellcheck source=../desktop/desktop_lib.sh
+source "$HERE/../desktop/desktop_lib.sh"
+
+seconds=60
+seed=""
+words=200000
+viewer="$HERE/../../build/src/app/lexmira-tarvel"
+make_dictionary="$HERE/../../build/tests/soak/lexmira-make-dictionary"
+while (($#)); do
+  case "$1" in
+    --seconds) seconds="$2"; shift 2 ;;
+    --minutes) seconds=$(($2 * 60)); shift 2 ;;
+    --seed) seed="$2"; shift 2 ;;
+    --words) words="$2"; shift 2 ;;
+    --viewer) viewer="$2"; shift 2 ;;
+    --make) make_dictionary="$2"; shift 2 ;;
+    *) echo "usage: $0 [--seconds N | --minutes N] [--seed N] [--words N] [--viewer BIN] [--make BIN]" >&2
+       exit 2 ;;
+  esac
+done
+[[ "$seconds" =~ ^[0-9]+$ && "$words" =~ ^[0-9]+$ ]] || { echo "not a number" >&2; exit 2; }
+viewer="$(realpath -m "$viewer")" make_dictionary="$(realpath -m "$make_dictionary")"
+if [[ -z "$seed" ]]; then seed=$(( $(date +%s%N) % 1000000007 )); fi
+[[ "$seed" =~ ^[0-9]+$ ]] || { echo "the seed is a number" >&2; exit 2; }
+RANDOM=$seed
+echo "soak: seed $seed (replay with --seed $seed), $seconds s, $words headwords"
+
+desk_init soak
+for binary in "$viewer" "$make_dictionary"; do
+  [[ -x "$binary" ]] || desk_fail "not an executable: $binary (build first)"
+done
+desk_start_display
+setxkbmap -layout us,ru -option '' || desk_fail "setxkbmap failed"
+
+work="$DESK_TMP/work"
+"$make_dictionary" --words "$words" --ranges "$work/tarvel" || desk_fail "no dictionary written"
+desk_open_viewer "$viewer" "$work"
+
+CYRILLIC=(а б в г д е ё ж з и й к л м н о п р с т у ф х ц ч ш щ ъ ы ь э ю я)
+LATIN=(a b c d e f g h i j k l m n o p q r s t u v w x y z)
+
+declare -A done_count=()
+actions=0
+samples=()  # "SECONDS RSS PSS"
+
+# Random numbers only ever in this shell: bash seeds RANDOM anew in every subshell, so a
+# $(...) around a draw would make the run unrepeatable. pick N sets R to 0 .. N-1.
+pick() { R=$((RANDOM % $1)); }
+# Sets X and Y to a random point of the word list or of the article (client coordinates).
+in_list() {
+  pick $((LIST_W - 30)); X=$((LIST_X + 5 + R))
+  pick $((WIN_H - LIST_Y - 12)); Y=$((LIST_Y + 3 + R))
+}
+in_article() {
+  pick $((ART_W - 10)); X=$((ART_X + 5 + R))
+  pick $((ART_H - 10)); Y=$((ART_Y + 5 + R))
+}
+# Sets WORD to one to six letters, Latin or Cyrillic.
+random_word() {
+  local n i
+  pick 6; n=$((1 + R))
+  WORD=""
+  pick 3
+  if ((R == 0)); then
+    for ((i = 0; i < n; i++)); do pick ${#LATIN[@]}; WORD+="${LATIN[R]}"; done
+  else
+    for ((i = 0; i < n; i++)); do pick ${#CYRILLIC[@]}; WORD+="${CYRILLIC[R]}"; done
+  fi
+}
+
+# The viewer lives and shows its main window and, when allowed, one more window (the popup menu
+# or the drop-down an action opened); nothing else.
+check_windows() {
+  local allowed="${1:-}" w extra=()
+  kill -0 "$DESK_APP_PID" 2>/dev/null || desk_fail "the viewer died after $actions actions (seed $seed)"
+  for w in $(desk_windows_of "$DESK_APP_PID"); do
+    [[ "$w" == "$WID" || "$w" == "$allowed" ]] && continue
+    extra+=("$w:$(xdotool getwindowname "$w" 2>/dev/null)")
+  done
+  ((${#extra[@]} == 0)) ||
+    desk_fail "a window the input did not open, after $actions actions (seed $seed): ${extra[*]}"
+}
+
+# Opens a popup with the given keys or click, checks it is the one extra window, closes it.
+popup_then_escape() {
+  local popup
+  if ! desk_poll 50 0.1 desk_menu_open; then
+    desk_fail "${1} opened nothing (seed $seed, action $actions)"
+  fi
+  popup="$(desk_popup_window)"
+  check_windows "$popup"
+  pick 4
+  sleep 0.$R
+  desk_key Escape
+  desk_poll 50 0.1 no_popup || desk_fail "Escape left the ${1}'s window open (seed $seed)"
+}
+no_popup() { ! desk_menu_open; }
+
+sample_memory() {
+  local rss pss
+  read -r rss pss <<<"$(desk_memory_kb "$DESK_APP_PID")"
+  samples+=("$SECONDS $rss $pss")
+}
+
+act() {
+  local kind="$1" k keys=()
+  case "$kind" in
+    type)
+      pick 2
+      if ((R == 0)); then desk_click "$ENTRY_X" "$ENTRY_Y"; fi
+      random_word
+      pick 80
+      xdotool type --delay $((40 + R)) "$WORD"
+      ;;
+    clear) desk_key shift ;;
+    arrows)
+      pick 8
+      local n=$((1 + R))
+      for ((k = 0; k < n; k++)); do
+        pick 2
+        if ((R)); then keys+=(Down); else keys+=(Up); fi
+      done
+      desk_key "${keys[@]}"
+      ;;
+    click_list) in_list; desk_click "$X" "$Y" ;;
+    click_article) in_article; desk_click "$X" "$Y" ;;
+    double_list) in_list; desk_double_click "$X" "$Y" ;;
+    double_article) in_article; desk_double_click "$X" "$Y" ;;
+    wheel)
+      pick 2
+      if ((R)); then in_list; else in_article; fi
+      desk_move "$X" "$Y"
+      pick 6
+      local turns=$((1 + R))
+      pick 2
+      xdotool click --repeat "$turns" --delay 30 $((4 + R))
+      ;;
+    right_click)
+      in_article
+      desk_click "$X" "$Y" 3
+      popup_then_escape "right-click over the article"
+      ;;
+    drop_down)
+      desk_click "$ENTRY_X" "$ENTRY_Y"
+      desk_key F4
+      popup_then_escape "F4 in the entry box"
+      ;;
+    rest)
+      in_article
+      desk_move "$X" "$Y"
+      pick 5
+      sleep 0.$((3 + R))
+      ;;
+  esac
+  done_count[$kind]=$((${done_count[$kind]:-0} + 1))
+  actions=$((actions + 1))
+}
+
+# Weighted choice of the next action.
+KINDS=(type type type type clear arrows arrows click_list click_list click_article
+       double_list double_article double_article wheel wheel right_click drop_down rest)
+
+start=$SECONDS
+sample_memory
+last_sample=$SECONDS
+while ((SECONDS - start < seconds)); do
+  pick ${#KINDS[@]}
+  act "${KINDS[R]}"
+  pick 10
+  sleep 0.0$R
+  check_windows
+  if ((SECONDS - last_sample >= 2)); then
+    sample_memory
+    last_sample=$SECONDS
+  fi
+done
+sample_memory
+duration=$((SECONDS - start))
+
+# Memory: the medians of the first and the last quarter of the samples, the peak and the last.
+report="$(printf '%s\n' "${samples[@]}" | awk '
+  { t[NR] = $1; rss[NR] = $2; pss[NR] = $3; if ($2 > peak_rss) peak_rss = $2; if ($3 > peak_pss) peak_pss = $3 }
+  function median(a, from, to,   n, i, j, v, tmp) {
+    n = 0; for (i = from; i <= to; i++) v[++n] = a[i]
+    for (i = 2; i <= n; i++) { tmp = v[i]; for (j = i - 1; j >= 1 && v[j] > tmp; j--) v[j + 1] = v[j]; v[j + 1] = tmp }
+    return v[int((n + 1) / 2)]
+  }
+  END {
+    q = int(NR / 4); if (q < 1) q = 1
+    printf "%d %d %d %d %d %d %d %d %d\n", NR, median(rss, 1, q), median(pss, 1, q),
+      median(rss, NR - q + 1, NR), median(pss, NR - q + 1, NR), peak_rss, peak_pss, rss[NR], pss[NR]
+  }')"
+read -r n first_rss first_pss last_rss last_pss peak_rss peak_pss final_rss final_pss <<<"$report"
+mb() { echo "$(($1 / 1024)) MB"; }
+summary=""
+for kind in "${!done_count[@]}"; do summary+=" $kind=${done_count[$kind]}"; done
+echo "soak: $actions actions in $duration s:$summary"
+echo "soak: memory (viewer and web engine, $n samples): RSS first quarter $(mb "$first_rss"), last quarter $(mb "$last_rss"), peak $(mb "$peak_rss"), final $(mb "$final_rss")"
+echo "soak: memory: PSS first quarter $(mb "$first_pss"), last quarter $(mb "$last_pss"), peak $(mb "$peak_pss"), final $(mb "$final_pss")"
+
+# Flat: the last quarter at most a quarter (and 50 MB) above the first.
+allowed=$((first_pss / 4 > 51200 ? first_pss / 4 : 51200))
+((last_pss - first_pss <= allowed)) ||
+  desk_fail "memory grew from $(mb "$first_pss") to $(mb "$last_pss") PSS (seed $seed)"
+
+desk_close_viewer
+[[ -s "$work/CFiles/history.trv" || ${done_count[double_article]:-0} -eq 0 ]] ||
+  desk_log "note: no history was saved (no double-click landed on a word)"
+desk_pass
