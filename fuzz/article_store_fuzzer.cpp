@@ -64,10 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const std::u16string text = store.GetArticle(i);
       Require(i >= 0 && i < index.Count(), "only positions of the index have articles");
       Require(text.find(u'\0') == std::u16string::npos, "an article ends at its U+0000");
-      // Article i is read from the file's byte P + 2, P being the value before it.
+      // Article i is read from the file's byte P + 2, P being the value before it; a value of
+      // -1 or -2 still begins inside the file (at the lead-in), an odd one between two units.
       const std::int64_t p = i == 0 ? 0 : index.IntValue(i - 1);
-      Require(p >= 0 && p + 2 + 2 * static_cast<std::int64_t>(text.size()) <=
-                            static_cast<std::int64_t>(file.size()),
+      Require(p + 2 >= 0 && p + 2 + 2 * static_cast<std::int64_t>(text.size()) <=
+                                static_cast<std::int64_t>(file.size()),
               "an article lies inside the file");
       Require(text == lexmira::fuzz::Units(std::string_view(file).substr(
                           static_cast<std::size_t>(p) + 2, 2 * text.size())),
