@@ -112,7 +112,8 @@ scenario_long_history() {
   [[ "$text" == "слово word слово word"* ]] ||
     desk_fail "picking the long item put '${text:0:40}' into the box"
   local spent=$((SECONDS - started))
-  ((spent <= STEP_BOUND * 2)) || desk_fail "the drop-down took $spent s for four openings"
+  desk_log "four openings of the drop-down took $spent s"
+  ((spent <= STEP_BOUND)) || desk_fail "the drop-down took $spent s for four openings"
   close_within_bound
   cmp -s "$DESK_TMP/history.before" "$dir/CFiles/history.trv" ||
     desk_fail "the history file changed: $(wc -c <"$dir/CFiles/history.trv") bytes now"
