@@ -176,15 +176,26 @@ act() {
 KINDS=(type type type type clear arrows arrows click_list click_list click_article
        double_list double_article double_article wheel wheel right_click drop_down rest)
 
-start=$SECONDS
-sample_memory
-last_sample=$SECONDS
-while ((SECONDS - start < seconds)); do
+# One step of input: an action, a short pause, the check of the windows.
+step() {
   pick ${#KINDS[@]}
   act "${KINDS[R]}"
   pick 10
   sleep 0.0$R
   check_windows
+}
+
+# The web engine grows while it warms up (its first pages, fonts, caches): memory is sampled
+# from the end of a warm-up of input, a tenth of the run but at least 20 s and at most 60 s.
+warm_up=$((seconds / 10 < 20 ? 20 : seconds / 10 > 60 ? 60 : seconds / 10))
+start=$SECONDS
+while ((SECONDS - start < warm_up)); do step; done
+warm_actions=$actions
+start=$SECONDS
+sample_memory
+last_sample=$SECONDS
+while ((SECONDS - start < seconds)); do
+  step
   if ((SECONDS - last_sample >= 2)); then
     sample_memory
     last_sample=$SECONDS
@@ -193,31 +204,43 @@ done
 sample_memory
 duration=$((SECONDS - start))
 
-# Memory: the medians of the first and the last quarter of the samples, the peak and the last.
-report="$(printf '%s\n' "${samples[@]}" | awk '
-  { t[NR] = $1; rss[NR] = $2; pss[NR] = $3; if ($2 > peak_rss) peak_rss = $2; if ($3 > peak_pss) peak_pss = $3 }
-  function median(a, from, to,   n, i, j, v, tmp) {
+# Memory: per quarter of the samples its median and its floor (the lower tenth, which transient
+# pages do not lift but a leak does), and the peak and the last sample.
+stats="$(printf '%s\n' "${samples[@]}" | awk '
+  { rss[NR] = $2; pss[NR] = $3 }
+  function at(a, from, to, fraction,   n, i, j, v, tmp) {
     n = 0; for (i = from; i <= to; i++) v[++n] = a[i]
     for (i = 2; i <= n; i++) { tmp = v[i]; for (j = i - 1; j >= 1 && v[j] > tmp; j--) v[j + 1] = v[j]; v[j + 1] = tmp }
-    return v[int((n + 1) / 2)]
+    i = int(fraction * (n - 1)) + 1
+    return v[i]
   }
+  function peak(a,   i, m) { m = 0; for (i = 1; i <= NR; i++) if (a[i] > m) m = a[i]; return m }
   END {
     q = int(NR / 4); if (q < 1) q = 1
-    printf "%d %d %d %d %d %d %d %d %d\n", NR, median(rss, 1, q), median(pss, 1, q),
-      median(rss, NR - q + 1, NR), median(pss, NR - q + 1, NR), peak_rss, peak_pss, rss[NR], pss[NR]
+    printf "%d", NR
+    printf " %d %d %d %d", at(rss, 1, q, 0.5), at(rss, NR - q + 1, NR, 0.5), peak(rss), rss[NR]
+    printf " %d %d %d %d", at(pss, 1, q, 0.5), at(pss, NR - q + 1, NR, 0.5), peak(pss), pss[NR]
+    printf " %d %d\n", at(pss, 1, q, 0.1), at(pss, NR - q + 1, NR, 0.1)
   }')"
-read -r n first_rss first_pss last_rss last_pss peak_rss peak_pss final_rss final_pss <<<"$report"
+read -r n first_rss last_rss peak_rss final_rss first_pss last_pss peak_pss final_pss \
+  first_floor last_floor <<<"$stats"
 mb() { echo "$(($1 / 1024)) MB"; }
 summary=""
 for kind in "${!done_count[@]}"; do summary+=" $kind=${done_count[$kind]}"; done
-echo "soak: $actions actions in $duration s:$summary"
-echo "soak: memory (viewer and web engine, $n samples): RSS first quarter $(mb "$first_rss"), last quarter $(mb "$last_rss"), peak $(mb "$peak_rss"), final $(mb "$final_rss")"
-echo "soak: memory: PSS first quarter $(mb "$first_pss"), last quarter $(mb "$last_pss"), peak $(mb "$peak_pss"), final $(mb "$final_pss")"
+echo "soak: $actions actions ($warm_actions of them in a warm-up of $warm_up s, then $duration s measured):$summary"
+# The PSS in eight stretches of the measured run, to see its course.
+echo "soak: PSS by eighths (MB): $(printf '%s\n' "${samples[@]}" | awk '
+  { pss[NR] = $3 } END { for (k = 0; k < 8; k++) { from = int(NR * k / 8) + 1; to = int(NR * (k + 1) / 8)
+    s = 0; n = 0; for (i = from; i <= to; i++) { s += pss[i]; n++ } if (n) printf "%d ", s / n / 1024 } }')"
+echo "soak: memory of the viewer and its web engine processes, $n samples (medians of the first and last quarter):"
+echo "soak:   RSS first quarter $(mb "$first_rss"), last quarter $(mb "$last_rss"), peak $(mb "$peak_rss"), final $(mb "$final_rss")"
+echo "soak:   PSS first quarter $(mb "$first_pss"), last quarter $(mb "$last_pss"), peak $(mb "$peak_pss"), final $(mb "$final_pss")"
+echo "soak:   PSS floor (lower tenth) first quarter $(mb "$first_floor"), last quarter $(mb "$last_floor")"
 
-# Flat: the last quarter at most a quarter (and 50 MB) above the first.
-allowed=$((first_pss / 4 > 51200 ? first_pss / 4 : 51200))
-((last_pss - first_pss <= allowed)) ||
-  desk_fail "memory grew from $(mb "$first_pss") to $(mb "$last_pss") PSS (seed $seed)"
+# Flat: the floor of the last quarter at most a quarter (and 50 MB) above that of the first.
+allowed=$((first_floor / 4 > 51200 ? first_floor / 4 : 51200))
+((last_floor - first_floor <= allowed)) ||
+  desk_fail "memory grew: the PSS floor went from $(mb "$first_floor") to $(mb "$last_floor") (seed $seed)"
 
 desk_close_viewer
 [[ -s "$work/CFiles/history.trv" || ${done_count[double_article]:-0} -eq 0 ]] ||
