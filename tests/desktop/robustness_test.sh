@@ -23,6 +23,8 @@ DESK_DEMO="$(realpath -m "$5")"
 # Far above what any of these steps takes when nothing hangs (well under a second), far below
 # what the unbounded text layouts took (tens of seconds and more).
 STEP_BOUND=20
+# Start-up with its web engine can take a while on a loaded machine; a FIFO held it for ever.
+START_BOUND=60
 DATA_MISSING="Базы словаря не найдены"
 
 # waits_for SECONDS COMMAND...: polls COMMAND every 0.1 s for at most SECONDS.
@@ -35,10 +37,15 @@ waits_for() {
 # The window must answer Alt+F4 by closing, and the process must end, within the bound.
 close_within_bound() {
   desk_only_main_window || desk_fail "windows besides the main one: $(desk_windows_of "$DESK_APP_PID")"
-  xdotool windowactivate --sync "$WID" 2>/dev/null
-  desk_key alt+F4
-  waits_for "$STEP_BOUND" desk_process_gone "$DESK_APP_PID" ||
-    desk_fail "the viewer did not end within $STEP_BOUND s of Alt+F4"
+  # A key sent while the window manager is still handing over the focus is lost: Alt+F4 again
+  # every few seconds, the bound counting from the first.
+  local tries
+  for ((tries = 0; tries < STEP_BOUND / 5; tries++)); do
+    xdotool windowactivate --sync "$WID" 2>/dev/null
+    desk_key alt+F4
+    waits_for 5 desk_process_gone "$DESK_APP_PID" && return 0
+  done
+  desk_fail "the viewer did not end within $STEP_BOUND s of Alt+F4"
 }
 
 desk_process_gone() { ! kill -0 "$1" 2>/dev/null; }
@@ -145,7 +152,8 @@ data_missing_face() {
   local empty="$DESK_TMP/no-data"
   mkdir -p "$empty"
   desk_start "$VIEWER" "$empty"
-  WID="$(desk_wait_window "$DESK_APP_PID" . 200)" || desk_fail "no message without data"
+  WID="$(desk_wait_window "$DESK_APP_PID" . "$((START_BOUND * 10))")" ||
+    desk_fail "no message without data"
   desk_poll 100 0.1 desk_window_origin "$WID" || desk_fail "no geometry for the message box"
   sleep 0.5
   NO_DATA_FACE="$(desk_region_sum 0 0 "$WIN_W" "$WIN_H")"
@@ -185,8 +193,8 @@ scenario_fifo_required() {
   data_missing_face
   dir="$(fifo_workdir "$1")"
   desk_start "$VIEWER" "$dir"
-  WID="$(desk_wait_window "$DESK_APP_PID" . "$((STEP_BOUND * 10))")" ||
-    desk_fail "no window within $STEP_BOUND s with a FIFO as tarvel.$1"
+  WID="$(desk_wait_window "$DESK_APP_PID" . "$((START_BOUND * 10))")" ||
+    desk_fail "no window within $START_BOUND s with a FIFO as tarvel.$1"
   desk_poll 100 0.1 desk_window_origin "$WID" || desk_fail "no geometry for window $WID"
   sleep 0.5
   [[ "$(desk_region_sum 0 0 "$WIN_W" "$WIN_H")" == "$NO_DATA_FACE" ]] ||
@@ -205,8 +213,8 @@ scenario_fifo_dvc() {
   local dir
   dir="$(fifo_workdir dvc)"
   desk_start "$VIEWER" "$dir"
-  WID="$(desk_wait_window "$DESK_APP_PID" . "$((STEP_BOUND * 10))")" ||
-    desk_fail "no window within $STEP_BOUND s with a FIFO as tarvel.dvc"
+  WID="$(desk_wait_window "$DESK_APP_PID" . "$((START_BOUND * 10))")" ||
+    desk_fail "no window within $START_BOUND s with a FIFO as tarvel.dvc"
   desk_poll 100 0.1 desk_window_origin "$WID" || desk_fail "no geometry for window $WID"
   xdotool windowactivate --sync "$WID" 2>/dev/null
   desk_wait_article_settled || desk_fail "the first article was not drawn"
@@ -228,8 +236,8 @@ scenario_fifo_history() {
   local dir
   dir="$(fifo_workdir history)"
   desk_start "$VIEWER" "$dir"
-  WID="$(desk_wait_window "$DESK_APP_PID" . "$((STEP_BOUND * 10))")" ||
-    desk_fail "no window within $STEP_BOUND s with a FIFO as the history"
+  WID="$(desk_wait_window "$DESK_APP_PID" . "$((START_BOUND * 10))")" ||
+    desk_fail "no window within $START_BOUND s with a FIFO as the history"
   desk_poll 100 0.1 desk_window_origin "$WID" || desk_fail "no geometry for window $WID"
   xdotool windowactivate --sync "$WID" 2>/dev/null
   desk_wait_article_settled || desk_fail "the first article was not drawn"
