@@ -50,6 +50,9 @@ setxkbmap -layout us,ru -option '' || desk_fail "setxkbmap failed"
 
 work="$DESK_TMP/work"
 "$make_dictionary" --words "$words" --ranges "$work/tarvel" || desk_fail "no dictionary written"
+# A history to start with, so that the drop-down always has rows to open on.
+mkdir -p "$work/CFiles"
+printf '\xEF\xBB\xBFслово\r\nword\r\nёлка\r\n' >"$work/CFiles/history.trv"
 desk_open_viewer "$viewer" "$work"
 
 CYRILLIC=(а б в г д е ё ж з и й к л м н о п р с т у ф х ц ч ш щ ъ ы ь э ю я)
@@ -243,6 +246,5 @@ allowed=$((first_floor / 4 > 51200 ? first_floor / 4 : 51200))
   desk_fail "memory grew: the PSS floor went from $(mb "$first_floor") to $(mb "$last_floor") (seed $seed)"
 
 desk_close_viewer
-[[ -s "$work/CFiles/history.trv" || ${done_count[double_article]:-0} -eq 0 ]] ||
-  desk_log "note: no history was saved (no double-click landed on a word)"
+[[ -s "$work/CFiles/history.trv" ]] || desk_fail "the history was not saved at close"
 desk_pass
