@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # A real dictd dictionary (about 46,000 entries) that the import test reads.
   mueller7-dict
+  clang libclang-rt-14-dev
   fonts-liberation2 python3 unicode-data
   xvfb xauth xdotool xclip openbox x11-apps x11-utils x11-xkb-utils imagemagick
   desktop-file-utils appstream man-db libxml2-utils shellcheck dpkg-dev file

@@ -14,7 +14,10 @@ namespace lexmira {
 
 namespace {
 
-std::string Reason(int error_number) { return std::strerror(error_number); }
+std::string Reason(int error_number) {
+  if (error_number == kNotRegularFileError) return "Not a regular file";
+  return std::strerror(error_number);
+}
 
 #ifdef _WIN32
 // The system's own text for the code, in the user's language, without its closing line break.

@@ -39,6 +39,10 @@ class EMMFError : public Exception {
   using Exception::Exception;
 };
 
+// The reason, beside errno's, of a path that names a FIFO, a device or a socket where a file
+// was to be read: "Not a regular file".
+inline constexpr int kNotRegularFileError = -1;
+
 // "'%s' is not a valid integer value"
 EConvertError InvalidIntegerError(std::u16string_view text);
 // "List index out of bounds (%d)"

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/files.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -158,6 +160,10 @@ MappedFile::OpenResult MappedFile::Open(const std::filesystem::path& path) {
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return OpenResult::kCannotOpen;
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    return OpenResult::kCannotOpen;
+  }
   // An empty file has no mapping: CreateFileMappingW refuses it.
   HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
   LARGE_INTEGER size{};
@@ -206,10 +212,12 @@ std::optional<MappedFile::View> MappedFile::MapView(std::int64_t offset,
 
 MappedFile::OpenResult MappedFile::Open(const std::filesystem::path& path) {
   Close();
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Only a regular file can be mapped; a FIFO in its place must not hold the open forever.
+  int error = 0;
+  const int fd = detail::OpenRegularFile(path, error);
   if (fd < 0) return OpenResult::kCannotOpen;
   struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (fstat(fd, &st) != 0) {
     ::close(fd);
     return OpenResult::kCannotOpen;
   }

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <random>
 
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/unicode.h"
 
 #ifdef _WIN32
@@ -39,21 +39,10 @@ bool StartsWith(std::string_view bytes, std::string_view mark) {
 }  // namespace
 
 std::string ReadFileBytes(const std::filesystem::path& path) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) throw CannotOpenFileError(path, EISDIR);
-  errno = 0;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw CannotOpenFileError(path, errno ? errno : ENOENT);
   std::string bytes;
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  in.seekg(0, std::ios::beg);
-  if (size > 0) {
-    bytes.resize(static_cast<std::size_t>(size));
-    in.read(bytes.data(), size);
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
+  if (const int error = ReadRegularFile(path, bytes); error != 0) {
+    throw CannotOpenFileError(path, error);
   }
-  if (in.bad()) throw CannotOpenFileError(path, errno ? errno : EIO);
   return bytes;
 }
 
@@ -269,8 +258,9 @@ void SaveLines(const std::filesystem::path& path, const std::vector<std::u16stri
   struct stat old {};
   const bool exists = ::stat(target.c_str(), &old) == 0;
   int error = 0;
-  if (exists && !S_ISREG(old.st_mode)) {
-    // Never replace a device or a pipe that a link leads to (a history kept in /dev/null).
+  if (exists && !S_ISREG(old.st_mode) && target != path) {
+    // Never replace a device or a pipe that a link leads to (a history kept in /dev/null); one
+    // that stands at the path itself is no history and is replaced like any old file.
     error = RewriteInPlace(target, bytes);
   } else {
     const Outcome outcome = ReplaceByRename(target, bytes, exists ? &old : nullptr);

@@ -10,7 +10,8 @@
 
 namespace lexmira {
 
-// The whole file; throws EFOpenError when it cannot be opened or read.
+// The whole file; throws EFOpenError when it cannot be opened or read, or is no regular file (a
+// FIFO or a device is refused before it is read, never waited on).
 std::string ReadFileBytes(const std::filesystem::path& path);
 
 // Decodes by the leading mark (FF FE, FE FF, EF BB BF; dropped) or else the ANSI code page, and

@@ -405,3 +405,52 @@ desk_line_words() {
   desk_ink_runs "$1" x "$((ART_X + 4))" "$2" "$((ART_W - 8))" "$(($3 - $2 + 1))" 3 |
     while read -r a b; do echo "$((ART_X + 4 + a)) $((ART_X + 4 + b))"; done
 }
+
+# --- Windows and memory, for the robustness and soak scripts ---
+
+# desk_windows_of PID: the ids of the visible windows of PID, one a line.
+desk_windows_of() { xdotool search --onlyvisible --pid "$1" . 2>/dev/null; }
+
+# desk_only_main_window: the viewer shows its main window WID and nothing else.
+desk_only_main_window() { [[ "$(desk_windows_of "$DESK_APP_PID" | tr '\n' ' ')" == "$WID " ]]; }
+
+# desk_window_box WINDOW: prints "X Y W H" of a window on the screen.
+desk_window_box() {
+  local info
+  info="$(xwininfo -id "$1" 2>/dev/null)" || return 1
+  awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
+       /^ *Width:/ {w = $NF} /^ *Height:/ {h = $NF} END {print x, y, w, h}' <<<"$info"
+}
+
+# desk_window_text_lines WINDOW: how many lines of dark text a window shows now (runs of ink
+# along y, at least one pixel apart), counted on a fresh screenshot.
+desk_window_text_lines() {
+  local x y w h
+  read -r x y w h <<<"$(desk_window_box "$1")" || return 1
+  [[ -n "$h" ]] || return 1
+  xwd -root -silent |
+    convert xwd:- -crop "$((w - 4))x$((h - 4))+$((x + 2))+$((y + 2))" +repage -colorspace gray \
+      -threshold 50% -negate -scale "1x$((h - 4))!" -depth 8 txt:- |
+    awk -F'[(),:]+' 'NR > 1 { ink = ($4 > 4); if (ink && !run) n++; run = ink } END { print n + 0 }'
+}
+
+# desk_memory_kb PID...: the summed resident set and proportional set sizes (KiB) of the
+# processes and all their descendants, as "RSS PSS"; a process that is gone counts nothing.
+desk_memory_kb() {
+  local pids=() queue=("$@") p kids
+  while ((${#queue[@]})); do
+    p="${queue[0]}"
+    queue=("${queue[@]:1}")
+    [[ -d "/proc/$p" ]] || continue
+    pids+=("$p")
+    kids="$(cat /proc/"$p"/task/*/children 2>/dev/null)"
+    for k in $kids; do queue+=("$k"); done
+  done
+  local rss=0 pss=0 r s
+  for p in "${pids[@]}"; do
+    read -r r s < <(awk '/^Rss:/ {r = $2} /^Pss:/ {s = $2} END {print r + 0, s + 0}' \
+                      "/proc/$p/smaps_rollup" 2>/dev/null) || continue
+    rss=$((rss + r)) pss=$((pss + s))
+  done
+  echo "$rss $pss"
+}

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "support/fifo.h"
 #include "support/temp_folder.h"
 
 #ifdef _WIN32
@@ -44,6 +45,11 @@ TEST_F(MappedFileTest, OpenTellsWhyItFailed) {
   WriteFile(folder_ / "empty", "");
   EXPECT_EQ(file.Open(folder_ / "absent"), MappedFile::OpenResult::kCannotOpen);
   EXPECT_EQ(file.Open(folder_ / "dir"), MappedFile::OpenResult::kCannotOpen);
+  test_files::MakeFifo(folder_ / "fifo");
+  test_files::ExpectNoWaitOn(folder_ / "fifo", [&] {
+    EXPECT_EQ(file.Open(folder_ / "fifo"), MappedFile::OpenResult::kCannotOpen);
+  });
+  EXPECT_EQ(file.Open("/dev/zero"), MappedFile::OpenResult::kCannotOpen);
   EXPECT_EQ(file.Open(folder_ / "empty"), MappedFile::OpenResult::kCannotMap);
   EXPECT_FALSE(file.IsOpen());
   EXPECT_FALSE(file.MapView(0, 0).has_value());

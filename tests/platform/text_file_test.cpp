@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/unicode.h"
 #include "support/error_matchers.h"
+#include "support/fifo.h"
 #include "support/temp_folder.h"
 
 #ifdef _WIN32
@@ -122,6 +123,17 @@ TEST(TextFileTest, ReadingAMissingFileOrAFolderFailsWithCannotOpen) {
     EXPECT_THAT([&] { ReadFileBytes(path); }, ThrowsMessage<EFOpenError>(NamesFileWithReason(
                                                   "Cannot open file \"" + path.string() + "\". ")));
   }
+}
+
+TEST(TextFileTest, AFifoFailsWithCannotOpenInsteadOfWaiting) {
+  TempFolder folder;
+  test_files::MakeFifo(folder / "list.txt");
+  test_files::ExpectNoWaitOn(folder / "list.txt", [&] {
+    EXPECT_THAT(
+        [&] { LoadLines(folder / "list.txt"); },
+        ThrowsMessage<EFOpenError>(StrEq("Cannot open file \"" + (folder / "list.txt").string() +
+                                         "\". Not a regular file")));
+  });
 }
 
 TEST(TextFileTest, SaveWritesUtf8WithAMarkAndCrLfAfterEveryLine) {
@@ -340,6 +352,17 @@ TEST(TextFileTest, SaveNeverReplacesAPipeThatALinkLeadsTo) {
   EXPECT_THROW(SaveLines(folder / "out.txt", {u"a"}), EFCreateError);
   EXPECT_EQ(std::filesystem::status(folder / "pipe").type(), std::filesystem::file_type::fifo);
   EXPECT_TRUE(std::filesystem::is_symlink(folder / "out.txt"));
+}
+
+// A pipe at the path itself holds no history: the save replaces it with the file.
+TEST(TextFileTest, SaveReplacesAPipeThatStandsAtThePath) {
+  TempFolder folder;
+  ASSERT_EQ(mkfifo((folder / "out.txt").c_str(), 0600), 0);
+  SaveLines(folder / "out.txt", {u"a"});
+  EXPECT_TRUE(std::filesystem::is_regular_file(folder / "out.txt"));
+  EXPECT_EQ(test_files::ReadFile(folder / "out.txt"),
+            "\xEF\xBB\xBF"
+            "a\r\n");
 }
 #endif
 

@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "store/dic_index.h"
 #include "support/error_matchers.h"
+#include "support/fifo.h"
 #include "support/temp_folder.h"
 
 #ifdef _WIN32
@@ -599,13 +600,16 @@ TEST(ArticleStoreTest, OpenStoreFailures) {
   DicIndex index;
   index.LoadText(u"А‰4");
   std::filesystem::create_directory(folder / "folder.uvs");
+  test_files::MakeFifo(folder / "fifo.uvs");
   WriteFile(folder / "empty.uvs", "");
-  for (const char* name : {"absent.uvs", "folder.uvs"}) {
+  for (const char* name : {"absent.uvs", "folder.uvs", "fifo.uvs"}) {
     ArticleStore store(index);
     store.SetGranularity(4096);
-    EXPECT_THAT([&] { store.OpenStore(folder / name); },
-                ThrowsMessage<EMMFError>(StrEq("Ошибка открытия файла")))
-        << name;
+    test_files::ExpectNoWaitOn(folder / "fifo.uvs", [&] {
+      EXPECT_THAT([&] { store.OpenStore(folder / name); },
+                  ThrowsMessage<EMMFError>(StrEq("Ошибка открытия файла")))
+          << name;
+    });
     EXPECT_FALSE(store.IsOpen());
     ExpectMessage([&] { store.GetArticle(0); }, kViewFailed);
   }

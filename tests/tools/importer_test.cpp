@@ -184,6 +184,20 @@ TEST_F(ImportedSample, ArticlesBeginWithTheHeadwordAndMergeInSourceOrder) {
   EXPECT_EQ(result_.stats.entries_read, 8u);
 }
 
+// The viewer ends an article at its first U+0000: one inside a source's text is dropped, and
+// the text after it stays in the article.
+TEST(ImporterTest, AZeroUnitInsideAnArticleIsDropped) {
+  TempWorkDir work;
+  const testing::DictdFiles dictd = testing::MakeDictd(
+      {{"дом", std::string("дом\n  жи\0лище\n", sizeof("дом\n  жи\0лище\n") - 1)}});
+  WriteFile("d/nul.index", dictd.index);
+  WriteFile("d/nul.dict", dictd.dict);
+  ImportDictionary(SourceFormat::kDictd, "d/nul.index", "dd/nul", {});
+  const std::unique_ptr<Dictionary> dd = OpenDataFolder("dd/nul");
+  ASSERT_EQ(dd->Index().Count(), 1);
+  EXPECT_EQ(dd->GetArticle(0), U("дом<br>жилище"));
+}
+
 TEST(ImporterTest, DictdAndStarDictSetsImportFromTheirFiles) {
   TempWorkDir work;
   const testing::DictdFiles dictd =
