@@ -149,6 +149,7 @@ TEST(FilesTest, ReadingTakesTheWholeFileOrItsFirstBytes) {
   EXPECT_EQ(bytes, "");
 }
 
+#ifndef _WIN32
 TEST(FilesTest, AFileThatTellsNoSizeIsReadToItsEnd) {
   // The kernel's files report a size of 0 but have text.
   const std::filesystem::path status = "/proc/self/status";
@@ -158,6 +159,7 @@ TEST(FilesTest, AFileThatTellsNoSizeIsReadToItsEnd) {
   EXPECT_NE(bytes.find("Name:"), std::string::npos) << bytes.substr(0, 100);
   EXPECT_EQ(bytes.back(), '\n');
 }
+#endif
 
 // The program's UTF-8 names reach the file system whole, letters of any script; on Windows
 // through the wide-character calls.

@@ -125,6 +125,7 @@ TEST(TextFileTest, ReadingAMissingFileOrAFolderFailsWithCannotOpen) {
   }
 }
 
+#ifndef _WIN32
 TEST(TextFileTest, AFifoFailsWithCannotOpenInsteadOfWaiting) {
   TempFolder folder;
   test_files::MakeFifo(folder / "list.txt");
@@ -135,6 +136,7 @@ TEST(TextFileTest, AFifoFailsWithCannotOpenInsteadOfWaiting) {
                                          "\". Not a regular file")));
   });
 }
+#endif
 
 TEST(TextFileTest, SaveWritesUtf8WithAMarkAndCrLfAfterEveryLine) {
   TempFolder folder;

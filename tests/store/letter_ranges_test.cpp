@@ -76,6 +76,7 @@ TEST(LetterRangesTest, AShortRecordFailsAfterKeepingWhatWasRead) {
   EXPECT_THROW(LetterRanges().Load(folder / "empty.dvc"), EInOutError);
 }
 
+#ifndef _WIN32
 TEST(LetterRangesTest, AFifoRaisesTheInOutErrorInsteadOfWaiting) {
   TempFolder folder;
   test_files::MakeFifo(folder / "r.dvc");
@@ -86,6 +87,7 @@ TEST(LetterRangesTest, AFifoRaisesTheInOutErrorInsteadOfWaiting) {
   });
   EXPECT_EQ(ranges[0].first, 0);
 }
+#endif
 
 TEST(LetterRangesTest, AMissingFileRaisesTheInOutError) {
   TempFolder folder;

@@ -190,10 +190,10 @@ TEST(ImporterTest, AZeroUnitInsideAnArticleIsDropped) {
   TempWorkDir work;
   const testing::DictdFiles dictd = testing::MakeDictd(
       {{"дом", std::string("дом\n  жи\0лище\n", sizeof("дом\n  жи\0лище\n") - 1)}});
-  WriteFile("d/nul.index", dictd.index);
-  WriteFile("d/nul.dict", dictd.dict);
-  ImportDictionary(SourceFormat::kDictd, "d/nul.index", "dd/nul", {});
-  const std::unique_ptr<Dictionary> dd = OpenDataFolder("dd/nul");
+  WriteFile("d/zero.index", dictd.index);
+  WriteFile("d/zero.dict", dictd.dict);
+  ImportDictionary(SourceFormat::kDictd, "d/zero.index", "dd/zero", {});
+  const std::unique_ptr<Dictionary> dd = OpenDataFolder("dd/zero");
   ASSERT_EQ(dd->Index().Count(), 1);
   EXPECT_EQ(dd->GetArticle(0), U("дом<br>жилище"));
 }
