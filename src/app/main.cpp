@@ -8,6 +8,7 @@
 #include "app/input_hooks.h"
 #include "app/main_form.h"
 #include "gui/application.h"
+#include "gui/article_scheme.h"
 
 #if LEXMIRA_EDITION == 1
 #define LEXMIRA_EDITION_RECORD kTarvel
@@ -22,6 +23,7 @@
 int main(int argc, char** argv) {
   const lexmira::Edition& edition = lexmira::LEXMIRA_EDITION_RECORD;
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  lexmira::RegisterArticleScheme();
   // The viewer speaks Russian, the web engine's own pages (a link that fails, say) included.
   QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
   lexmira::Application app(argc, argv);
