@@ -89,8 +89,8 @@ QString JsStringLiteral(QStringView text) {
 
 // Runs in every document of the view, in the application's own world, where the page's script
 // cannot reach: it remembers the link of the user's last click (a click the page makes by
-// script is not trusted), keeps the page from holding the view with a "leave this page?"
-// question, and takes the policy element out once the page is parsed (the policy stays).
+// script is not trusted), and takes the policy element out once the page is parsed (the policy
+// stays).
 QString GuardScript() {
   return QStringLiteral(R"((function () {
   var link = null;
@@ -105,7 +105,6 @@ QString GuardScript() {
     link = null;
     return !!l && performance.now() - l.at < 10000 && l.href === new URL(url).href;
   };
-  addEventListener('beforeunload', function (e) { e.stopImmediatePropagation(); }, true);
   document.addEventListener('DOMContentLoaded', function () {
     var m = document.head && document.head.firstElementChild;
     if (m && m.localName === 'meta' && m.httpEquiv === 'Content-Security-Policy' &&
@@ -290,7 +289,6 @@ HtmlView::HtmlView(bool silent, QWidget* parent)
   guard_script.setSourceCode(GuardScript());
   guard_script.setInjectionPoint(QWebEngineScript::DocumentCreation);
   guard_script.setWorldId(QWebEngineScript::ApplicationWorld);
-  guard_script.setRunsOnSubFrames(true);  // a frame's "leave this page?" would hold the view too
   page->scripts().insert(guard_script);
 
   connect(page, &QWebEnginePage::featurePermissionRequested,
@@ -411,10 +409,7 @@ void HtmlView::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
   if (serial == 0) return;
   switch (info.status()) {
     case QWebEngineLoadingInfo::LoadSucceededStatus:
-      finished_ = std::max(finished_, serial);
-      has_document_ = true;
-      last_sign_of_life_.restart();
-      if (finished_ >= issued_) watchdog_.stop();
+      PageFinished(serial);
       break;
     case QWebEngineLoadingInfo::LoadFailedStatus:
       // A load that a newer one cut short, or that ended with its renderer, is no failure of
@@ -425,6 +420,13 @@ void HtmlView::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
     default:
       break;
   }
+}
+
+void HtmlView::PageFinished(std::uint64_t serial) {
+  finished_ = std::max(finished_, serial);
+  has_document_ = true;
+  last_sign_of_life_.restart();
+  if (finished_ >= issued_) watchdog_.stop();
 }
 
 // The latest page did not load: it gets one more, fresh load; then it is given up and reported.
@@ -454,7 +456,6 @@ void HtmlView::OnRendererGone() {
       last_sign_of_life_.start();
       watchdog_.start();
     } else {
-      page_text_.clear();
       LoadPage(u"", {});
     }
     return;
@@ -487,14 +488,21 @@ void HtmlView::WatchdogTick() {
   if (!ping_pending_) Ping();
 }
 
+// The answer is a sign of life; it also tells when the page has loaded, should the engine's own
+// report of it be lost (a navigation the page tried during its load takes its place).
 void HtmlView::Ping() {
   ping_pending_ = true;
   QPointer<HtmlView> self(this);
-  page()->runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld,
-                        [self](const QVariant&) {
+  page()->runJavaScript(QStringLiteral("[location.href, document.readyState]"),
+                        QWebEngineScript::ApplicationWorld, [self](const QVariant& answer) {
                           if (!self) return;
                           self->ping_pending_ = false;
                           self->last_sign_of_life_.restart();
+                          const QVariantList state = answer.toList();
+                          if (state.size() != 2 || state[1].toString() != QLatin1String("complete"))
+                            return;
+                          const std::uint64_t serial = ArticleSerial(QUrl(state[0].toString()));
+                          if (serial != 0 && serial == self->issued_) self->PageFinished(serial);
                         });
 }
 
@@ -505,6 +513,7 @@ void HtmlView::ReplaceHungRenderer() {
   const qint64 pid = page()->renderProcessPid();
   if (pid <= 0) return;
   hung_ = committed_ != 0 ? committed_ : issued_;
+  if (hung_ == issued_) page_text_.clear();  // it is not shown again
   const QString name = foreign_on_screen_ ? QString() : NameOf(hung_);
   const bool article = !foreign_on_screen_;
   TerminateRenderer(pid);

@@ -82,6 +82,7 @@ class HtmlView : public QWebEngineView, public PageView {
   void OnUrlChanged(const QUrl& url);
   void OnLoadingChanged(const QWebEngineLoadingInfo& info);
   void OnRendererGone();
+  void PageFinished(std::uint64_t serial);
   void PageFailed(std::uint64_t serial);
   void Report(const QString& message) const;
   QString NameOf(std::uint64_t serial) const;
