@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2
   xvfb xauth xdotool xclip openbox x11-apps x11-utils imagemagick
+  libx11-dev libxtst-dev libxdamage-dev
 )
 
 missing=()

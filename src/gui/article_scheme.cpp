@@ -23,8 +23,10 @@ bool IsWebScheme(const QString& scheme) {
 
 void RegisterArticleScheme() {
   QWebEngineUrlScheme scheme(kArticleScheme);
-  // A host, so that each page is an origin of its own; local, so that web pages can neither
-  // load nor link to it and its pages cannot reach remote addresses.
+  // With hosts, the pages are one site in one renderer (without, each page took a renderer of
+  // its own). Local: every page has an opaque origin of its own, so nothing one article stores
+  // is seen by the next; web pages can neither load nor link to the scheme, and its pages
+  // cannot reach remote addresses.
   scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
   scheme.setFlags(QWebEngineUrlScheme::LocalScheme);
   QWebEngineUrlScheme::registerScheme(scheme);

@@ -16,9 +16,8 @@ void RegisterArticleScheme();
 
 inline constexpr char kArticleScheme[] = "lexmira";
 
-// The address of page number serial: a host of its own per page, so that each page has an
-// origin of its own (nothing one article stores is seen by the next), all of one site, so that
-// they share one renderer.
+// The address of page number serial: a host of its own per page, all hosts of one domain, so
+// that the pages are one site and share one renderer.
 QUrl ArticleUrl(std::uint64_t serial);
 // The serial of an article address, 0 for any other address.
 std::uint64_t ArticleSerial(const QUrl& url);

@@ -433,14 +433,27 @@ void HtmlView::PageFinished(std::uint64_t serial) {
 void HtmlView::PageFailed(std::uint64_t serial) {
   if (retried_ != serial) {
     retried_ = serial;
-    page()->load(ArticleUrl(serial));
+    Reload(serial);
     return;
   }
   watchdog_.stop();
-  page_text_.clear();
   const QString name = NameOf(serial);
   Report(name.isEmpty() ? QStringLiteral("Страницу статьи не удалось показать")
                         : QStringLiteral("Статью «%1» не удалось показать").arg(name));
+  // What is left on screen is no article: a blank page takes its place (unless the blank page
+  // is what failed).
+  if (!page_text_.empty()) {
+    page_text_.clear();
+    LoadPage(u"", {});
+  }
+}
+
+// The page loads again, as a document of its own, the watchdog over it.
+void HtmlView::Reload(std::uint64_t serial) {
+  finished_ = std::min(finished_, serial - 1);
+  page()->load(ArticleUrl(serial));
+  last_sign_of_life_.start();
+  watchdog_.start();
 }
 
 void HtmlView::OnRendererGone() {
@@ -452,9 +465,7 @@ void HtmlView::OnRendererGone() {
     const std::uint64_t culprit = hung_;
     hung_ = 0;
     if (issued_ != culprit && article_on_screen_) {
-      page()->load(ArticleUrl(issued_));
-      last_sign_of_life_.start();
-      watchdog_.start();
+      Reload(issued_);
     } else {
       LoadPage(u"", {});
     }

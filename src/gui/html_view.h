@@ -84,6 +84,7 @@ class HtmlView : public QWebEngineView, public PageView {
   void OnRendererGone();
   void PageFinished(std::uint64_t serial);
   void PageFailed(std::uint64_t serial);
+  void Reload(std::uint64_t serial);
   void Report(const QString& message) const;
   QString NameOf(std::uint64_t serial) const;
 

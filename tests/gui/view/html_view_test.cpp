@@ -92,6 +92,23 @@ TEST_F(HtmlViewTest, PodCatHidesThenShows) {
   EXPECT_EQ(JsString(*view_, "document.getElementById('l').click();" + display), "block");
 }
 
+// A link to an anchor of the article scrolls within the same page, when the user clicks it and
+// when the page's own script follows it.
+TEST_F(HtmlViewTest, InPageAnchorsScrollWithinThePage) {
+  Open();
+  Show(Article(u"<p><a id=\"to\" href=\"#far\">ниже</a></p><div style=\"height:3000px\"></div>"
+               u"<p><a name=\"far\" id=\"far\">далеко</a></p>"
+               u"<script>window.mark='same page'</script>"));
+  const QUrl url = view_->url();
+  ClickAt(CentreOf(QStringLiteral("to")));
+  ASSERT_TRUE(testing::WaitUntil([&] { return RunJs(*view_, "window.scrollY").toInt() > 2000; }));
+  EXPECT_EQ(JsString(*view_, "window.mark"), "same page");
+  RunJs(*view_, "window.scrollTo(0,0);location.hash='';location.hash='far'");
+  ASSERT_TRUE(testing::WaitUntil([&] { return RunJs(*view_, "window.scrollY").toInt() > 2000; }));
+  EXPECT_EQ(JsString(*view_, "window.mark"), "same page");
+  EXPECT_EQ(view_->url().adjusted(QUrl::RemoveFragment), url.adjusted(QUrl::RemoveFragment));
+}
+
 // The page text arrives unchanged whatever it holds; only the HTML parser's own rules apply
 // (it turns CR and CRLF into LF and drops NUL), and a lone surrogate, which no encoding of a
 // document holds, arrives as U+FFFD.

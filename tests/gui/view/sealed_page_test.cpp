@@ -2,11 +2,14 @@
 // pending navigations) reaches the next, no page reaches the network by itself, and a page that
 // holds the renderer is given up for the next.
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
 #include <QHostAddress>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <csignal>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -363,6 +366,41 @@ TEST_F(SealedPageTest, BusyLastPageLeavesABlankView) {
   EXPECT_TRUE(view_->PageText().empty());
   EXPECT_EQ(BodyText(), "");
   EXPECT_EQ(reports.Reports().size(), 1);
+}
+
+// A renderer that ends by itself (a crash) is replaced, and the page on screen loads again in
+// the fresh one. Should the same page's renderer end again, the page is given up with one
+// report, and a blank page, which the page text names as it is, takes its place.
+TEST_F(SealedPageTest, RendererThatEndsIsReplacedOnce) {
+  testing::ReportCatcher reports;
+  Open();
+  view_->SetPageNameSource([] { return std::u16string(u"ДОМ"); });
+  const std::u16string page = Article(u"<p id=\"p\">статья</p>");
+  Show(page);
+  auto end_renderer = [&] {
+    const qint64 pid = view_->page()->renderProcessPid();
+    ASSERT_GT(pid, 0);
+    QSignalSpy gone(view_->page(), &QWebEnginePage::renderProcessTerminated);
+    ::kill(static_cast<pid_t>(pid), SIGKILL);  // the test's own engine's renderer
+    ASSERT_TRUE(WaitUntil([&] { return gone.count() > 0; }));
+  };
+  end_renderer();
+  ASSERT_TRUE(WaitUntil([&] { return view_->PageLoaded(); }));
+  EXPECT_TRUE(BodyText().contains(QStringLiteral("статья")));
+  EXPECT_EQ(view_->PageText(), page);
+  EXPECT_TRUE(reports.Reports().isEmpty());
+
+  end_renderer();
+  ASSERT_TRUE(WaitUntil([&] { return !reports.Reports().isEmpty(); }));
+  EXPECT_TRUE(reports.Reports()[0].contains(QStringLiteral("«ДОМ»")))
+      << reports.Reports()[0].toStdString();
+  EXPECT_TRUE(view_->PageText().empty());
+  ASSERT_TRUE(WaitUntil([&] { return view_->PageLoaded(); }));
+  EXPECT_EQ(BodyText(), "");
+  EXPECT_EQ(reports.Reports().size(), 1);
+  // The next article shows as ever.
+  Show(Article(u"<p id=\"next\">следующая</p>"));
+  EXPECT_EQ(JsString(*view_, "document.getElementById('next').textContent"), "следующая");
 }
 
 // A page that asks whether to leave it does not hold the view.
