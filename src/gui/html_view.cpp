@@ -134,14 +134,15 @@ bool IsCtrlN(const QEvent* event) {
 }
 
 // Ends a renderer that no longer answers; the engine then starts a fresh one for the next load.
-void TerminateRenderer(qint64 pid) {
+bool TerminateRenderer(qint64 pid) {
 #ifdef _WIN32
-  if (HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(pid))) {
-    TerminateProcess(process, 1);
-    CloseHandle(process);
-  }
+  HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(pid));
+  if (process == nullptr) return false;
+  const bool ended = TerminateProcess(process, 1) != 0;
+  CloseHandle(process);
+  return ended;
 #else
-  ::kill(static_cast<pid_t>(pid), SIGKILL);
+  return ::kill(static_cast<pid_t>(pid), SIGKILL) == 0;
 #endif
 }
 
@@ -305,6 +306,7 @@ HtmlView::HtmlView(bool silent, QWidget* parent)
   connect(page, &QWebEnginePage::loadingChanged, this, &HtmlView::OnLoadingChanged);
   connect(page, &QWebEnginePage::renderProcessTerminated, this, [this] { OnRendererGone(); });
   connect(page, &QWebEnginePage::selectionChanged, this, [this] {
+    selection_known_ = true;
     if (double_click_pending_) ProbeDoubleClick();
   });
   setPage(page);
@@ -385,11 +387,17 @@ bool HtmlView::WaitForFirstDocument() {
 
 // The engine reports a new document in the view when it commits it, before its script runs.
 void HtmlView::OnUrlChanged(const QUrl& url) {
+  // A new document, not a move to an anchor of the same one: its selection is not known yet.
+  const QUrl document = url.adjusted(QUrl::RemoveFragment);
+  if (document != document_url_) {
+    document_url_ = document;
+    selection_known_ = false;
+    static_cast<Page*>(page())->Dialogs().NewPage();
+  }
   const std::uint64_t serial = ArticleSerial(url);
   if (serial != 0) {
     if (serial != committed_) {
       committed_ = serial;
-      static_cast<Page*>(page())->Dialogs().NewPage();
       names_.erase(names_.begin(), names_.lower_bound(serial));
     }
     foreign_on_screen_ = false;
@@ -401,7 +409,6 @@ void HtmlView::OnUrlChanged(const QUrl& url) {
   user_link_pending_ = false;
   foreign_on_screen_ = true;
   page_text_.clear();
-  static_cast<Page*>(page())->Dialogs().NewPage();
 }
 
 void HtmlView::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
@@ -424,6 +431,7 @@ void HtmlView::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
 
 void HtmlView::PageFinished(std::uint64_t serial) {
   finished_ = std::max(finished_, serial);
+  if (serial == committed_) selection_known_ = true;
   has_document_ = true;
   last_sign_of_life_.restart();
   if (finished_ >= issued_) watchdog_.stop();
@@ -459,6 +467,8 @@ void HtmlView::Reload(std::uint64_t serial) {
 void HtmlView::OnRendererGone() {
   ping_pending_ = false;
   committed_ = 0;  // nothing of the old renderer is on screen any more
+  document_url_.clear();
+  selection_known_ = false;
   if (hung_ != 0) {
     // The view ended it: the page asked for last shows in the fresh renderer, unless it is the
     // one that hung.
@@ -522,13 +532,11 @@ void HtmlView::Ping() {
 void HtmlView::ReplaceHungRenderer() {
   watchdog_.stop();
   const qint64 pid = page()->renderProcessPid();
-  if (pid <= 0) return;
+  if (pid <= 0 || !TerminateRenderer(pid)) return;  // the watchdog looks again at the next load
   hung_ = committed_ != 0 ? committed_ : issued_;
+  if (foreign_on_screen_) return;            // a web page the user went to: no article to name
   if (hung_ == issued_) page_text_.clear();  // it is not shown again
-  const QString name = foreign_on_screen_ ? QString() : NameOf(hung_);
-  const bool article = !foreign_on_screen_;
-  TerminateRenderer(pid);
-  if (!article) return;
+  const QString name = NameOf(hung_);
   const QString seconds = QString::number(kWatchdogMs / 1000);
   Report(name.isEmpty()
              ? QStringLiteral("Страница статьи не отвечала %1 с и была закрыта").arg(seconds)
@@ -553,8 +561,9 @@ void HtmlView::CheckUserLink(const QUrl& url) {
 }
 
 std::u16string HtmlView::GetSelectedText() {
-  // Until the last page is committed, the selection belongs to a page already replaced.
-  if (!has_document_ || committed_ != issued_) return {};
+  // Until the last page is in the renderer, and the renderer has told its selection (or the
+  // page has loaded), what the engine holds is the selection of a page already replaced.
+  if (!has_document_ || committed_ != issued_ || !selection_known_) return {};
   return ToU16(page()->selectedText());
 }
 

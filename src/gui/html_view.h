@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <QUrl>
 #include <QWebEngineView>
 #include <cstdint>
 #include <functional>
@@ -116,6 +117,8 @@ class HtmlView : public QWebEngineView, public PageView {
   bool foreign_on_screen_ = false;                 // a document the user went to is committed
   bool user_link_pending_ = false;                 // the view is loading a link the user clicked
   std::uint64_t retried_ = 0;                      // the page already given a second load
+  QUrl document_url_;             // of the document in the renderer, anchor left out
+  bool selection_known_ = false;  // the renderer has told that document's selection
 
   // The watchdog runs while a page is loading; the renderer's answers to its pings show it is
   // alive.

@@ -96,9 +96,10 @@ TEST_F(HtmlViewTest, PodCatHidesThenShows) {
 // when the page's own script follows it.
 TEST_F(HtmlViewTest, InPageAnchorsScrollWithinThePage) {
   Open();
-  Show(Article(u"<p><a id=\"to\" href=\"#far\">ниже</a></p><div style=\"height:3000px\"></div>"
-               u"<p><a name=\"far\" id=\"far\">далеко</a></p>"
-               u"<script>window.mark='same page'</script>"));
+  Show(
+      Article(u"<p><a id=\"to\" href=\"#far\">ниже</a></p><div style=\"height:3000px\"></div>"
+              u"<p><a name=\"far\" id=\"far\">далеко</a></p>"
+              u"<script>window.mark='same page'</script>"));
   const QUrl url = view_->url();
   ClickAt(CentreOf(QStringLiteral("to")));
   ASSERT_TRUE(testing::WaitUntil([&] { return RunJs(*view_, "window.scrollY").toInt() > 2000; }));
