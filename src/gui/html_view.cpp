@@ -346,6 +346,7 @@ void HtmlView::LoadPage(std::u16string_view html, std::u16string name) {
   names_[serial] = std::move(name);
   article_on_screen_ = true;
   user_link_pending_ = false;
+  link_clicked_.clear();
   page()->load(ArticleUrl(serial));
   if (!watchdog_.isActive() && hung_ == 0) {
     last_sign_of_life_.start();
@@ -412,6 +413,12 @@ void HtmlView::OnUrlChanged(const QUrl& url) {
 }
 
 void HtmlView::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
+  if (info.url() == link_refused_ && (info.status() == QWebEngineLoadingInfo::LoadStoppedStatus ||
+                                      info.status() == QWebEngineLoadingInfo::LoadFailedStatus)) {
+    link_refused_.clear();
+    link_refusal_over_ = true;
+    FollowUserLink();
+  }
   const std::uint64_t serial = ArticleSerial(info.url());
   if (serial == 0) return;
   switch (info.status()) {
@@ -545,19 +552,41 @@ void HtmlView::ReplaceHungRenderer() {
                    .arg(name, seconds));
 }
 
+// The page's own try at the link was refused; the view loads the link itself once the page's
+// guard confirms the user clicked it, and once the engine is done with the refused try (a load
+// started before would be stopped with it).
 void HtmlView::CheckUserLink(const QUrl& url) {
   const std::uint64_t serial = issued_;
+  const unsigned check = ++link_checks_;
+  link_refused_ = url;
+  link_refusal_over_ = false;
+  link_clicked_.clear();
   QPointer<HtmlView> self(this);
   page()->runJavaScript(
       QStringLiteral("window.lexmiraTakeLink ? lexmiraTakeLink(%1) : false")
           .arg(JsStringLiteral(url.toString(QUrl::FullyEncoded))),
-      QWebEngineScript::ApplicationWorld, [self, url, serial](const QVariant& clicked) {
+      QWebEngineScript::ApplicationWorld, [self, url, serial, check](const QVariant& clicked) {
         // Too late once another article was asked for.
-        if (!self || !clicked.toBool() || self->issued_ != serial || !self->article_on_screen_)
+        if (!self || !clicked.toBool() || self->issued_ != serial || check != self->link_checks_)
           return;
-        self->user_link_pending_ = true;
-        self->page()->load(url);
+        self->link_clicked_ = url;
+        self->FollowUserLink();
       });
+  // Should the engine say nothing more of the refused try.
+  QTimer::singleShot(kWatchdogTickMs, this, [this, check] {
+    if (check != link_checks_) return;
+    link_refusal_over_ = true;
+    FollowUserLink();
+  });
+}
+
+void HtmlView::FollowUserLink() {
+  if (link_clicked_.isEmpty() || !link_refusal_over_ || !article_on_screen_) return;
+  const QUrl url = link_clicked_;
+  link_clicked_.clear();
+  ++link_checks_;  // this check is done
+  user_link_pending_ = true;
+  page()->load(url);
 }
 
 std::u16string HtmlView::GetSelectedText() {

@@ -94,6 +94,7 @@ class HtmlView : public QWebEngineView, public PageView {
   void ReplaceHungRenderer();
 
   void CheckUserLink(const QUrl& url);
+  void FollowUserLink();
   void ProbeDoubleClick();
 
   QWebEngineProfile* profile_;  // off the record, owned by this view
@@ -127,6 +128,12 @@ class HtmlView : public QWebEngineView, public PageView {
   bool ping_pending_ = false;
   bool dialog_open_ = false;
   std::uint64_t hung_ = 0;  // the page whose renderer is being replaced
+
+  // A link the page tried to follow: refused, then checked with the page's guard.
+  unsigned link_checks_ = 0;
+  QUrl link_refused_;
+  bool link_refusal_over_ = false;
+  QUrl link_clicked_;  // the user did click it
 
   // The last double-click, in the page's coordinates, and the probes of the selection for it.
   bool double_click_pending_ = false;

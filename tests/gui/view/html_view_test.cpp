@@ -386,6 +386,7 @@ TEST_F(HtmlViewTest, WheelWithFocusElsewhereOnlyTakesFocusThenScrolls) {
   turn(first);
   EXPECT_TRUE(Proxy()->hasFocus());
   ASSERT_TRUE(testing::WaitUntil([&] { return RunJs(*view_, "document.hasFocus()").toBool(); }));
+  EXPECT_EQ(RunJs(*view_, "window.scrollY").toInt(), 0);
 
   int turns = 0;
   const bool scrolled = testing::WaitUntil([&] {
@@ -395,13 +396,12 @@ TEST_F(HtmlViewTest, WheelWithFocusElsewhereOnlyTakesFocusThenScrolls) {
     return false;
   });
   ASSERT_TRUE(scrolled) << turns << " turns sent";
-  // Turns are handed to the page at the start of a frame: two frames on, every turn let
-  // through has been logged.
+  // Turns are handed to the page at the start of a frame (if at all: the engine may scroll
+  // without handing them on): two frames on, every turn handed on has been logged.
   RunJs(*view_,
         "window.settled=false;requestAnimationFrame(function(){"
         "requestAnimationFrame(function(){settled=true})})");
   ASSERT_TRUE(testing::WaitUntil([&] { return RunJs(*view_, "window.settled").toBool(); }));
-  EXPECT_GE(RunJs(*view_, "log.length").toInt(), 1);
   EXPECT_EQ(RunJs(*view_, "log.indexOf(101)").toInt(), -1) << "the first turn reached the page";
 }
 

@@ -39,9 +39,11 @@ class CountingServer : public QObject {
           const QByteArray head = socket->readAll();
           const QList<QByteArray> words = head.left(head.indexOf('\n')).split(' ');
           paths.push_back(words.size() > 1 ? QString::fromLatin1(words[1]) : QStringLiteral("?"));
+          const QByteArray body = "<p id=\"remote\">remote page</p>\n";
           socket->write(
               "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nAccess-Control-Allow-Origin: *\r\n"
-              "Content-Length: 33\r\nConnection: close\r\n\r\n<p id=\"remote\">remote page</p>\n");
+              "Connection: close\r\nContent-Length: " +
+              QByteArray::number(body.size()) + "\r\n\r\n" + body);
           socket->disconnectFromHost();
         });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
