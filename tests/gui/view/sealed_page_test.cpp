@@ -227,21 +227,46 @@ TEST_F(SealedPageTest, NoRequestOfAPageReachesTheNetwork) {
   EXPECT_EQ(server.paths, std::vector<QString>{QStringLiteral("/control")});
 }
 
-// A link the user clicks is followed, as in any browser; the page text then names no article,
+// A link the user clicks is followed, as in any browser (the engine itself never lets a page
+// open a data: document, and file: is never followed); the page text then names no article,
 // and the next article comes back in a page of its own.
 TEST_F(SealedPageTest, LinkTheUserClicksIsFollowed) {
   CountingServer server;
-  Open();
-  Show(Article(u"<p><a id=\"a\" href=\"" + ToU16(server.Url(QStringLiteral("/clicked"))) +
-               u"\">внешняя ссылка</a></p>"));
-  ClickAt(CentreOf(QStringLiteral("a")));
-  ASSERT_TRUE(WaitUntil([&] { return view_->url().path() == QStringLiteral("/clicked"); }));
-  ASSERT_TRUE(WaitUntil([&] { return BodyText().contains(QStringLiteral("remote page")); }));
+  struct Case {
+    QString href;
+    QString shows;  // in the body of the document followed to; empty: the link is not followed
+  };
+  const std::vector<Case> cases = {
+      {server.Url(QStringLiteral("/clicked")), QStringLiteral("remote page")},
+      {QStringLiteral("data:text/html,<p>данные</p>"), QString()},
+      {QStringLiteral("about:blank"), QString()},
+      {QStringLiteral("file:///etc/hostname"), QString()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.href.toStdString());
+    Open();
+    const std::u16string page = Ticking(u"<p><a id=\"a\" href=\"" + ToU16(c.href) +
+                                        u"\">ссылка</a></p><p id=\"here\">статья</p>");
+    Show(page);
+    ClickAt(CentreOf(QStringLiteral("a")));
+    if (c.href == QLatin1String("about:blank")) {
+      ASSERT_TRUE(WaitUntil([&] { return view_->url() == QUrl(c.href); }));
+      EXPECT_TRUE(view_->PageText().empty());
+    } else if (c.shows.isEmpty()) {
+      LetTicksPass(50);
+      EXPECT_EQ(JsString(*view_, "document.getElementById('here').textContent"), "статья");
+      EXPECT_EQ(view_->PageText(), page);
+      continue;
+    } else {
+      ASSERT_TRUE(WaitUntil([&] { return BodyText().contains(c.shows); }));
+      EXPECT_NE(view_->url().scheme(), "lexmira");
+      EXPECT_TRUE(view_->PageText().empty());
+    }
+    Show(Article(u"<p>снова статья</p>"));
+    EXPECT_EQ(view_->url().scheme(), "lexmira");
+    EXPECT_TRUE(BodyText().contains(QStringLiteral("снова статья")));
+  }
   EXPECT_EQ(server.paths, std::vector<QString>{QStringLiteral("/clicked")});
-  EXPECT_TRUE(view_->PageText().empty());
-  Show(Article(u"<p>снова статья</p>"));
-  EXPECT_EQ(view_->url().scheme(), "lexmira");
-  EXPECT_TRUE(BodyText().contains(QStringLiteral("снова статья")));
 }
 
 // After the view followed a link to a document that is not HTML, the next page is shown all
