@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git clang-format clang-tidy
-  qt6-base-dev qt6-webengine-dev qt6-translations-l10n libgl-dev libx11-dev libxtst-dev
+  qt6-base-dev qt6-webengine-dev qt6-translations-l10n libgl-dev libx11-dev libxtst-dev libxdamage-dev
   zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # A real dictd dictionary (about 46,000 entries) that the import test reads.

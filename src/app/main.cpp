@@ -9,6 +9,7 @@
 #include "app/main_form.h"
 #include "app/termination_signals.h"
 #include "gui/application.h"
+#include "gui/article_scheme.h"
 
 #if LEXMIRA_EDITION == 1
 #define LEXMIRA_EDITION_RECORD kTarvel
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
   lexmira::TerminationSignals termination;
   const lexmira::Edition& edition = lexmira::LEXMIRA_EDITION_RECORD;
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  lexmira::RegisterArticleScheme();
   // The viewer speaks Russian, the web engine's own pages (a link that fails, say) included.
   QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
   // The program has no options: the toolkit sees only its name, so -reverse, -style or

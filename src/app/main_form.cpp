@@ -53,6 +53,7 @@ TForm1::TForm1(const Edition& edition, QWidget* parent) : QWidget(parent), editi
   InitAppResources();
   BuildControls();
   lookup_ = std::make_unique<Lookup>(dictionary_, *StringGrid1, *ComboBox1, *Emb);
+  Emb->SetPageNameSource([this] { return lookup_->CurrentWord(); });
   wheel_router_ = std::make_unique<WheelRouter>(*this);
 }
 
@@ -297,7 +298,7 @@ bool TForm1::InArticleArea(const QPoint& global) const {
 
 void TForm1::TimerHookMouseTimer() {
   TimerHookMouse->stop();
-  const std::u16string word = Trim(Emb->GetSelectedText());
+  const std::u16string word = Trim(Emb->SelectedTextAtDoubleClick());
   if (word.empty() || word.size() > kMaxLookupFromArticle) return;
   AddToHistory(*ComboBox1, lookup_->CurrentWord());
   ComboBox1->SetText(word);

@@ -84,7 +84,9 @@ TEST_F(EditionFormTest, EachEditionsIconAndSilenceReachTheWindowAndTheView) {
     EXPECT_TRUE(icon == Argb(own.pixmap(48, 48).toImage())) << name << " shows another icon";
     shown_icons.push_back(icon);
 
-    // An alert, then a new title: the title comes only once the alert has returned.
+    // An alert, then a new title: the title comes only once the alert has returned. The article's
+    // own page must hold the script, not the blank one before it.
+    ASSERT_TRUE(testing::WaitUntil([&] { return form.Emb->PageLoaded(); })) << name;
     DialogCloser closer;
     testing::RunJs(*form.Emb, QStringLiteral("setTimeout(() => { alert('проба');"
                                              " document.title = 'после'; }, 0)"));
