@@ -8,6 +8,7 @@
 #include "platform/unicode.h"
 #include "store/dic_index.h"
 #include "store/letter_ranges.h"
+#include "tools/compile/data_bytes.h"
 #include "tools/compile/reachability.h"
 
 namespace lexmira {
@@ -27,18 +28,6 @@ std::string LetterName(int entry) {
 std::string Describe(const SourceEntry& e, std::size_t position) {
   return "position " + std::to_string(position) + " (line " + std::to_string(e.line) + ", \"" +
          Utf16ToUtf8(e.headword) + "\")";
-}
-
-void AppendUtf16Le(std::string& out, std::u16string_view text) {
-  for (char16_t c : text) {
-    out += static_cast<char>(c & 0xFF);
-    out += static_cast<char>(c >> 8);
-  }
-}
-
-void AppendInt32Le(std::string& out, std::int32_t value) {
-  const auto u = static_cast<std::uint32_t>(value);
-  for (int k = 0; k < 4; ++k) out += static_cast<char>((u >> (8 * k)) & 0xFF);
 }
 
 void CheckHeadwords(const std::vector<SourceEntry>& entries, const std::string& source_name) {

@@ -12,6 +12,7 @@
 #include "platform/unicode.h"
 #include "store/dic_index.h"
 #include "store/letter_ranges.h"
+#include "tools/compile/data_bytes.h"
 #include "tools/compile/dictd_reader.h"
 #include "tools/compile/dsl_reader.h"
 #include "tools/compile/markup.h"
@@ -209,18 +210,6 @@ std::string Describe(const std::string& source, const Place& place) {
       return source + ": synonym " + std::to_string(place.number);
   }
   return source;
-}
-
-void AppendUtf16Le(std::string& out, std::u16string_view text) {
-  for (char16_t c : text) {
-    out += static_cast<char>(c & 0xFF);
-    out += static_cast<char>(c >> 8);
-  }
-}
-
-void AppendInt32Le(std::string& out, std::int32_t value) {
-  const auto u = static_cast<std::uint32_t>(value);
-  for (int k = 0; k < 4; ++k) out += static_cast<char>((u >> (8 * k)) & 0xFF);
 }
 
 // The pieces of one article: the first headword's opening, then each further entry of the
