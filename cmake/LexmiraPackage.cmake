@@ -4,8 +4,8 @@
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME lexmira)
 set(CPACK_PACKAGE_VENDOR Lexmira)
-set(CPACK_PACKAGE_CONTACT "Lexmira developers <dev@lexmira.example>")
-set(CPACK_PACKAGE_HOMEPAGE_URL https://lexmira.example/)
+set(CPACK_PACKAGE_CONTACT "Lexmira developers <dev@lexm.test>")
+set(CPACK_PACKAGE_HOMEPAGE_URL https://lexm.test/)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "viewer for Russian explanatory dictionaries")
 # The long description as Debian shows it: lines within 80 columns.
 set(CPACK_PACKAGE_DESCRIPTION

@@ -4,10 +4,14 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git clang-format clang-tidy
-  qt6-base-dev qt6-webengine-dev qt6-translations-l10n libgl-dev
+  qt6-base-dev qt6-webengine-dev qt6-translations-l10n libgl-dev libx11-dev libxtst-dev libxdamage-dev
+  zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  # A real dictd dictionary (about 46,000 entries) that the import test reads.
+  mueller7-dict
+  clang libclang-rt-14-dev
   fonts-liberation2 python3 unicode-data
-  xvfb xauth xdotool xclip openbox x11-apps x11-utils imagemagick
+  xvfb xauth xdotool xclip openbox x11-apps x11-utils x11-xkb-utils imagemagick
   desktop-file-utils appstream man-db libxml2-utils shellcheck dpkg-dev file
 )
 

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test through CTest: the whole build, then the
-# core and its tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# core and its tests again under AddressSanitizer and UndefinedBehaviorSanitizer, then the core
+# and the tools cross-built for Windows under Wine (scripts/test-windows.sh), then every fuzz
+# target for a few seconds (scripts/fuzz.sh, in build-fuzz/).
 set -euo pipefail
 source "$(dirname "$0")/env.sh"
 bash "$LEXMIRA_ROOT/scripts/install-deps.sh"
@@ -11,3 +13,5 @@ bash "$LEXMIRA_ROOT/scripts/check-style.sh" "$LEXMIRA_ROOT/build"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$LEXMIRA_ROOT/build" --output-on-failure -j "$(nproc)"
 ctest --test-dir "$LEXMIRA_ROOT/build-asan" --output-on-failure -j "$(nproc)"
+bash "$LEXMIRA_ROOT/scripts/test-windows.sh"
+bash "$LEXMIRA_ROOT/scripts/fuzz.sh" 5

@@ -11,13 +11,16 @@ namespace lexmira {
 
 struct Edition;
 
-inline constexpr const char* kOtherDictionariesUrl = "http://lexmira.example/otherdic.html";
+// The program's web site; short enough for Label4 to keep its design width.
+inline constexpr const char* kSiteHost = "lexm.test";
 
 class TAbout1 : public QDialog {
   Q_OBJECT
 
  public:
   TAbout1(const Edition& edition, QWidget* parent);
+
+  void setVisible(bool visible) override;
 
   QLabel* Label1;
   QLabel* Label2;
@@ -26,10 +29,14 @@ class TAbout1 : public QDialog {
   QLabel* Label3;
 
  protected:
+  bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  void CentreOverOwner();
   void Button1Click();
+
+  bool framed_ = false;  // centred again by its own frame, once the window manager drew it
 };
 
 }  // namespace lexmira

@@ -15,6 +15,7 @@
 #include "app/about.h"
 #include "app/edition.h"
 #include "app/input_hooks.h"
+#include "app/keyboard_layout.h"
 #include "entry/entry_keys.h"
 #include "entry/history.h"
 #include "gui/application.h"
@@ -26,10 +27,6 @@
 #include "platform/files.h"
 #include "platform/unicode.h"
 #include "view/page.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 // The icons live in this static library; naming its resources keeps the linker from dropping
 // them.
@@ -56,6 +53,7 @@ TForm1::TForm1(const Edition& edition, QWidget* parent) : QWidget(parent), editi
   InitAppResources();
   BuildControls();
   lookup_ = std::make_unique<Lookup>(dictionary_, *StringGrid1, *ComboBox1, *Emb);
+  Emb->SetPageNameSource([this] { return lookup_->CurrentWord(); });
   wheel_router_ = std::make_unique<WheelRouter>(*this);
 }
 
@@ -224,10 +222,7 @@ void TForm1::FormShow() {
   dictionary_.LoadData();
   BringUpFirstArticle();
   InstallMouseHook();
-#ifdef _WIN32
-  // Typing starts in the Russian layout; off Windows there is no portable equivalent.
-  LoadKeyboardLayoutW(L"00000419", KLF_ACTIVATE);
-#endif
+  ActivateRussianLayout();
   form_ready_ = true;
 }
 
@@ -273,8 +268,10 @@ void TForm1::ComboBox1KeyDown(int key) {
   if (key == Qt::Key_Shift) ComboBox1->SetText(u"");
 }
 
+// The window's own focused control: the application's focus widget is the drop-down's list
+// while that is open, and none at all while another program is in front.
 bool TForm1::EntryHasFocus() const {
-  const QWidget* focus = QApplication::focusWidget();
+  const QWidget* focus = focusWidget();
   return focus != nullptr && (focus == ComboBox1 || focus->parentWidget() == ComboBox1);
 }
 
@@ -301,7 +298,7 @@ bool TForm1::InArticleArea(const QPoint& global) const {
 
 void TForm1::TimerHookMouseTimer() {
   TimerHookMouse->stop();
-  const std::u16string word = Trim(Emb->GetSelectedText());
+  const std::u16string word = Trim(Emb->SelectedTextAtDoubleClick());
   if (word.empty() || word.size() > kMaxLookupFromArticle) return;
   AddToHistory(*ComboBox1, lookup_->CurrentWord());
   ComboBox1->SetText(word);
@@ -310,9 +307,10 @@ void TForm1::TimerHookMouseTimer() {
 
 void TForm1::TimerFocusWBTimer() {
   if (!InArticleArea(QCursor::pos())) return;
-  const QWidget* active = QApplication::focusWidget();
-  if (active == nullptr) return;
-  if (EntryHasFocus()) Emb->SetFocusToDoc();
+  if (!EntryHasFocus()) return;  // no focused control, or another one
+  // The entry box loses the focus, and with it its drop-down.
+  ComboBox1->hidePopup();
+  Emb->SetFocusToDoc();
 }
 
 void TForm1::Copy1Click() {

@@ -51,7 +51,7 @@ class TForm1 : public QWidget {
 
   // The article area: the view's rectangle on the screen, edges excluded.
   bool InArticleArea(const QPoint& global) const;
-  // The entry box, or its edit field, holds the keyboard focus.
+  // The entry box, or its edit field, is the window's focused control.
   bool EntryHasFocus() const;
 
   Dictionary& GetDictionary() { return dictionary_; }

@@ -30,7 +30,10 @@ void AddToHistory(EntryField& entry, std::u16string_view current_word) {
 }
 
 void LoadHistory(EntryField& entry) {
-  if (!DirectoryExists(HistoryFolder())) CreateDir(HistoryFolder());
+  // A folder that cannot be made is told as such, not as a history file that cannot be made.
+  ForceFolder(HistoryFolder());
+  // A save that was killed half way leaves its temporary file behind.
+  RemoveStaleTemporaryFiles(HistoryPath());
   if (FileExists(HistoryPath())) {
     entry.SetItems(LoadLines(HistoryPath()));
   } else {
@@ -38,6 +41,6 @@ void LoadHistory(EntryField& entry) {
   }
 }
 
-void SaveHistory(const EntryField& entry) { SaveLinesAtomically(HistoryPath(), entry.Items()); }
+void SaveHistory(const EntryField& entry) { SaveLines(HistoryPath(), entry.Items()); }
 
 }  // namespace lexmira

@@ -18,10 +18,11 @@ std::filesystem::path HistoryPath();    // CFiles/history.trv
 // Puts the headword being left at the top, keeping it unique ignoring case.
 void AddToHistory(EntryField& entry, std::u16string_view current_word);
 
-// Creates CFiles when missing, then loads the file or, when there is none, creates it empty.
-// Throws the file errors.
+// Creates CFiles when missing (throws when it cannot), removes the temporary files of
+// interrupted saves, then loads the file or, when there is none, creates it empty. Throws the
+// file errors.
 void LoadHistory(EntryField& entry);
-// Replaces the file with the items, atomically. Throws EFCreateError.
+// Writes the items to the file (SaveLines). Throws EFCreateError.
 void SaveHistory(const EntryField& entry);
 
 }  // namespace lexmira

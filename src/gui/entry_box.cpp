@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QStandardItemModel>
 #include <QWheelEvent>
 
 #include "gui/application.h"
@@ -15,13 +16,36 @@ namespace {
 
 QString Lower(std::u16string_view text) { return ToQString(LowerCase(text)); }
 
+// The items as the box keeps them, except that the drop-down's rows are given only the drawn
+// part of a long item. An editable box reads an item's text through the edit role, which keeps
+// the whole: picking an item, Item and Items see all of it.
+class ItemModel : public QStandardItemModel {
+ public:
+  using QStandardItemModel::QStandardItemModel;
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    QVariant value = QStandardItemModel::data(index, role);
+    if (role == Qt::DisplayRole && value.typeId() == QMetaType::QString) {
+      return DrawnText(value.toString());
+    }
+    return value;
+  }
+};
+
 }  // namespace
 
 TComboBox::TComboBox(QWidget* parent) : QComboBox(parent) {
+  setModel(new ItemModel(this));
   setEditable(true);
+  // The form sets the box's width; its size hint must not measure every item, of any length.
+  setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  setMinimumContentsLength(20);
   setInsertPolicy(QComboBox::NoInsert);
   setCompleter(nullptr);
   setMaxVisibleItems(25);
+  // A row too wide for the drop-down runs off its right edge: the part shown of a long item is
+  // its beginning, which is also all that is drawn of it.
+  view()->setTextElideMode(Qt::ElideRight);
   setDuplicatesEnabled(true);
   // The box's own reaction to the end of an edit (focus out, Return) selects the item that
   // equals the text and reports it as picked: only a real pick is one.

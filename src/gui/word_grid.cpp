@@ -17,7 +17,8 @@ namespace lexmira {
 
 namespace detail {
 
-// The rows' texts and nothing else: the view asks only for what it paints.
+// The rows' texts and nothing else: the view asks only for what it paints, and is given only
+// the drawn part of a long text (Cell reads the whole).
 class WordGridModel : public QAbstractTableModel {
  public:
   using QAbstractTableModel::QAbstractTableModel;
@@ -28,7 +29,7 @@ class WordGridModel : public QAbstractTableModel {
   int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 1; }
   QVariant data(const QModelIndex& index, int role) const override {
     if (role != Qt::DisplayRole || !index.isValid()) return {};
-    return rows_[static_cast<std::size_t>(index.row())];
+    return DrawnText(rows_[static_cast<std::size_t>(index.row())]);
   }
   Qt::ItemFlags flags(const QModelIndex& index) const override {
     return index.isValid() ? Qt::ItemIsEnabled : Qt::NoItemFlags;

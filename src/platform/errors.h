@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace lexmira {
 
@@ -38,6 +39,10 @@ class EMMFError : public Exception {
   using Exception::Exception;
 };
 
+// The reason, beside errno's, of a path that names a FIFO, a device or a socket where a file
+// was to be read: "Not a regular file".
+inline constexpr int kNotRegularFileError = -1;
+
 // "'%s' is not a valid integer value"
 EConvertError InvalidIntegerError(std::u16string_view text);
 // "List index out of bounds (%d)"
@@ -46,6 +51,17 @@ EListError ListIndexError(long long index);
 EFOpenError CannotOpenFileError(const std::filesystem::path& path, int error_number);
 // "Cannot create file "%s". %s", the reason taken from errno.
 EFCreateError CannotCreateFileError(const std::filesystem::path& path, int error_number);
+// The same, the reason taken from a std::filesystem error (errno, or on Windows the system's code).
+EFCreateError CannotCreateFileError(const std::filesystem::path& path,
+                                    const std::error_code& error);
+#ifdef _WIN32
+// A Windows error code, as GetLastError returns it.
+struct WindowsError {
+  unsigned long code;
+};
+// The same with the reason the system gives for a Windows error code.
+EFCreateError CannotCreateFileError(const std::filesystem::path& path, WindowsError error);
+#endif
 // The platform's input/output error for errno (for example "File not found").
 EInOutError InOutError(int error_number);
 // The input/output error of a record read past the end of a file.

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/files.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -108,6 +110,9 @@ bool GuardedRead(Fn&& fn) {
   return true;
 }
 #else
+// Windows refuses to cut short a file while a mapping of it exists, so a read from a view fails
+// only when the medium does (a network share gone, a bad disk): EXCEPTION_IN_PAGE_ERROR. GCC
+// has no __try to catch it, and there it ends the program as any fault does.
 template <typename Fn>
 bool GuardedRead(Fn&& fn) {
 #ifdef _MSC_VER
@@ -174,16 +179,27 @@ std::optional<std::u16string> MappedFile::View::CopyUtf16UntilNul(std::size_t be
 
 MappedFile::OpenResult MappedFile::Open(const std::filesystem::path& path) {
   Close();
+  // No sharing while the file handle is open; it is closed as soon as the mapping holds the file,
+  // so other programs can open the file again from then on (though not cut it short).
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return OpenResult::kCannotOpen;
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    return OpenResult::kCannotOpen;
+  }
+  // An empty file has no mapping: CreateFileMappingW refuses it.
   HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
-  // The 32-bit size query, as the store expects.
-  DWORD size = GetFileSize(file, nullptr);
+  LARGE_INTEGER size{};
+  const bool sized = GetFileSizeEx(file, &size) != 0;
   CloseHandle(file);
   if (mapping == nullptr) return OpenResult::kCannotMap;
+  if (!sized) {
+    CloseHandle(mapping);
+    return OpenResult::kCannotMap;
+  }
   mapping_ = mapping;
-  size_ = static_cast<std::int64_t>(size);
+  size_ = static_cast<std::int64_t>(size.QuadPart);
   return OpenResult::kOk;
 }
 
@@ -196,29 +212,36 @@ void MappedFile::Close() {
 
 std::optional<MappedFile::View> MappedFile::MapView(std::int64_t offset,
                                                     std::int64_t length) const {
-  if (mapping_ == nullptr || offset < 0 || length < 0) return std::nullopt;
-  void* base = MapViewOfFile(mapping_, FILE_MAP_READ, static_cast<DWORD>(offset >> 32),
-                             static_cast<DWORD>(offset & 0xFFFFFFFF), static_cast<SIZE_T>(length));
+  if (mapping_ == nullptr || offset < 0 || length < 0 || offset >= size_) return std::nullopt;
+  if (length == 0) length = size_ - offset;
+  if (length > size_ - offset) return std::nullopt;
+  // A view must start at a multiple of the allocation granularity. The mapping keeps the file
+  // from shrinking below its size, so the range checked against size_ is still in the file.
+  static const std::int64_t granularity = [] {
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    return static_cast<std::int64_t>(info.dwAllocationGranularity);
+  }();
+  const std::int64_t lead = offset % granularity;
+  const std::uint64_t start = static_cast<std::uint64_t>(offset - lead);
+  void* base =
+      MapViewOfFile(mapping_, FILE_MAP_READ, static_cast<DWORD>(start >> 32),
+                    static_cast<DWORD>(start & 0xFFFFFFFF), static_cast<SIZE_T>(length + lead));
   if (base == nullptr) return std::nullopt;
-  std::size_t size = static_cast<std::size_t>(length);
-  if (length == 0) {
-    // The region is rounded up to whole pages; the view's text ends where the file does.
-    MEMORY_BASIC_INFORMATION info;
-    size = VirtualQuery(base, &info, sizeof info) != 0 ? info.RegionSize : 0;
-    const auto rest = static_cast<std::size_t>(offset < size_ ? size_ - offset : 0);
-    if (size > rest) size = rest;
-  }
-  return View(base, size, static_cast<const unsigned char*>(base), size);
+  return View(base, static_cast<std::size_t>(length + lead),
+              static_cast<const unsigned char*>(base) + lead, static_cast<std::size_t>(length));
 }
 
 #else
 
 MappedFile::OpenResult MappedFile::Open(const std::filesystem::path& path) {
   Close();
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Only a regular file can be mapped; a FIFO in its place must not hold the open forever.
+  int error = 0;
+  const int fd = detail::OpenRegularFile(path, error);
   if (fd < 0) return OpenResult::kCannotOpen;
   struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (fstat(fd, &st) != 0) {
     ::close(fd);
     return OpenResult::kCannotOpen;
   }

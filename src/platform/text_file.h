@@ -10,16 +10,16 @@
 
 namespace lexmira {
 
-// The whole file; throws EFOpenError when it cannot be opened or read.
+// The whole file; throws EFOpenError when it cannot be opened or read, or is no regular file (a
+// FIFO or a device is refused before it is read, never waited on).
 std::string ReadFileBytes(const std::filesystem::path& path);
 
 // Decodes by the leading mark (FF FE, FE FF, EF BB BF; dropped) or else the ANSI code page, and
 // cuts the text at its first U+0000.
 std::u16string DecodeText(std::string_view bytes);
 
-// The file decoded as DecodeText does, except that the text may go on past a U+0000 (the caller
-// cuts it). A UTF-16 file is read straight into the text, without a buffer of bytes beside it.
-// Throws EFOpenError as ReadFileBytes does.
+// The file (ReadFileBytes) decoded as DecodeText does, except that the text may go on past a
+// U+0000: the caller cuts it, in a pass of its own over the text.
 std::u16string ReadTextFile(const std::filesystem::path& path);
 
 // Calls line(begin, length) for each line of text; a break at the very end adds no line.
@@ -42,10 +42,15 @@ std::vector<std::u16string> SplitLines(std::u16string_view text);
 // The lines of a text file (ReadFileBytes, DecodeText, SplitLines).
 std::vector<std::u16string> LoadLines(const std::filesystem::path& path);
 
-// Writes the lines as UTF-8 with a mark (no lines: an empty file), each ended by CR LF, replacing
-// the file atomically: a temporary file beside it is written, flushed and renamed over it, so a
-// failure leaves the old file as it was. Throws EFCreateError.
-void SaveLinesAtomically(const std::filesystem::path& path,
-                         const std::vector<std::u16string>& lines);
+// Writes the lines as UTF-8 with a mark (no lines: an empty file), each ended by CR LF. The file
+// is replaced atomically: a temporary file beside it is written, flushed, given the old file's
+// permission bits and renamed over it, so a failure leaves the old file as it was. A symbolic
+// link is followed and stays. Where no temporary file can be made or renamed (a read-only
+// folder), the file itself is rewritten. Throws EFCreateError.
+void SaveLines(const std::filesystem::path& path, const std::vector<std::u16string>& lines);
+
+// Removes the temporary files that interrupted saves of the file left beside it (its name,
+// ".tmp" and digits); those of a save still running stay. Reports nothing.
+void RemoveStaleTemporaryFiles(const std::filesystem::path& path);
 
 }  // namespace lexmira

@@ -41,7 +41,6 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
-#ifndef _WIN32
 // Windows-1251, bytes 0x80 to 0xFF.
 constexpr std::array<char16_t, 128> kCp1251High = {
     0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,  // 0x80
@@ -61,7 +60,6 @@ constexpr std::array<char16_t, 128> kCp1251High = {
     0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447,  // 0xF0
     0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,  // 0xF8
 };
-#endif
 
 }  // namespace
 
@@ -194,31 +192,7 @@ std::u16string Trim(std::u16string_view text) {
   return std::u16string(text.substr(begin, end - begin));
 }
 
-#ifdef _WIN32
-std::u16string DecodeAnsi(std::string_view bytes) {
-  if (bytes.empty()) return {};
-  int n = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-  std::u16string out(static_cast<std::size_t>(n), u'\0');
-  MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()),
-                      reinterpret_cast<wchar_t*>(out.data()), n);
-  return out;
-}
-
-std::string EncodeAnsi(std::u16string_view text, bool* lossy) {
-  if (lossy) *lossy = false;
-  if (text.empty()) return {};
-  const auto* w = reinterpret_cast<const wchar_t*>(text.data());
-  BOOL used_default = FALSE;
-  int n = WideCharToMultiByte(CP_ACP, 0, w, static_cast<int>(text.size()), nullptr, 0, nullptr,
-                              nullptr);
-  std::string out(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_ACP, 0, w, static_cast<int>(text.size()), out.data(), n, nullptr,
-                      &used_default);
-  if (lossy) *lossy = used_default != FALSE;
-  return out;
-}
-#else
-std::u16string DecodeAnsi(std::string_view bytes) {
+std::u16string DecodeWindows1251(std::string_view bytes) {
   std::u16string out(bytes.size(), u'\0');
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     auto b = static_cast<unsigned char>(bytes[i]);
@@ -227,7 +201,7 @@ std::u16string DecodeAnsi(std::string_view bytes) {
   return out;
 }
 
-std::string EncodeAnsi(std::u16string_view text, bool* lossy) {
+std::string EncodeWindows1251(std::u16string_view text, bool* lossy) {
   if (lossy) *lossy = false;
   std::string out(text.size(), '?');
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -244,6 +218,39 @@ std::string EncodeAnsi(std::u16string_view text, bool* lossy) {
     }
   }
   return out;
+}
+
+#ifdef _WIN32
+std::u16string DecodeAnsi(std::string_view bytes) {
+  if (bytes.empty()) return {};
+  int n = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+  std::u16string out(static_cast<std::size_t>(n), u'\0');
+  MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()),
+                      reinterpret_cast<wchar_t*>(out.data()), n);
+  return out;
+}
+
+std::string EncodeAnsi(std::u16string_view text, bool* lossy) {
+  if (lossy) *lossy = false;
+  if (text.empty()) return {};
+  const auto* w = reinterpret_cast<const wchar_t*>(text.data());
+  // Without the flag the system writes a look-alike ('a' for 'à') where the code page lacks a
+  // character, and does not count it as missing.
+  const DWORD flags = WC_NO_BEST_FIT_CHARS;
+  BOOL used_default = FALSE;
+  int n = WideCharToMultiByte(CP_ACP, flags, w, static_cast<int>(text.size()), nullptr, 0, nullptr,
+                              nullptr);
+  std::string out(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(CP_ACP, flags, w, static_cast<int>(text.size()), out.data(), n, nullptr,
+                      &used_default);
+  if (lossy) *lossy = used_default != FALSE;
+  return out;
+}
+#else
+std::u16string DecodeAnsi(std::string_view bytes) { return DecodeWindows1251(bytes); }
+
+std::string EncodeAnsi(std::u16string_view text, bool* lossy) {
+  return EncodeWindows1251(text, lossy);
 }
 #endif
 

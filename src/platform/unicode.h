@@ -1,5 +1,5 @@
 // UTF-16 text helpers with the platform's rules: simple case mapping one code unit at a time,
-// caseless comparison, trimming, UTF-8 and the ANSI code page (Windows-1251 off Windows).
+// caseless comparison, trimming, UTF-8, Windows-1251 and the ANSI code page.
 #pragma once
 
 #include <string>
@@ -24,8 +24,14 @@ bool SameText(std::u16string_view a, std::u16string_view b);
 // Removes leading and trailing characters of code U+0020 or lower.
 std::u16string Trim(std::u16string_view text);
 
-// The ANSI code page. Bytes it leaves undefined decode to the C1 code of the same value, as
-// the Windows conversion does; characters it lacks encode as '?'.
+// Windows-1251 on every system. The byte it leaves undefined (0x98) decodes to U+0098;
+// characters it lacks encode as '?'.
+std::u16string DecodeWindows1251(std::string_view bytes);
+std::string EncodeWindows1251(std::u16string_view text, bool* lossy = nullptr);
+
+// The ANSI code page: the system's on Windows, Windows-1251 elsewhere. Bytes it leaves undefined
+// decode to the C1 code of the same value, as the Windows conversion does; characters it lacks
+// encode as its default character ('?'), never as a look-alike.
 std::u16string DecodeAnsi(std::string_view bytes);
 std::string EncodeAnsi(std::u16string_view text, bool* lossy = nullptr);
 

@@ -10,7 +10,7 @@ namespace lexmira {
 std::filesystem::path DataFilePath(std::string_view dic_name, std::string_view ext) {
   std::string file(dic_name);
   file += ext;
-  return std::filesystem::path(std::string(dic_name)) / file;
+  return Utf8Path(dic_name) / Utf8Path(file);
 }
 
 std::string DataFolderName(const std::filesystem::path& folder) {
@@ -20,7 +20,7 @@ std::string DataFolderName(const std::filesystem::path& folder) {
     p = std::filesystem::absolute(p).lexically_normal();
     if (!p.has_filename()) p = p.parent_path();
   }
-  return p.filename().string();
+  return PathUtf8(p.filename());
 }
 
 Dictionary::Dictionary(std::string dic_name) { SetDicName(std::move(dic_name)); }
@@ -30,7 +30,7 @@ Dictionary::Dictionary(std::filesystem::path folder, std::string name)
 
 void Dictionary::SetDicName(std::string dic_name) {
   dic_name_ = std::move(dic_name);
-  folder_ = std::filesystem::path(dic_name_);
+  folder_ = Utf8Path(dic_name_);
 }
 
 bool Dictionary::DetectLetterRanges() {

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files.h"
 #include "store/article_store.h"
 #include "store/dic_index.h"
 #include "store/letter_ranges.h"
@@ -27,7 +28,7 @@ inline constexpr std::string_view kDataMissing = "Базы словаря не �
 // DicName, the separator, DicName again and the extension.
 std::filesystem::path DataFilePath(std::string_view dic_name, std::string_view ext);
 
-// The base name of a data folder named by path: its last component, trailing separators
+// The base name of a data folder named by path (UTF-8): its last component, trailing separators
 // ignored; "." and ".." stand for the folder they name. Empty for a file system root.
 std::string DataFolderName(const std::filesystem::path& folder);
 
@@ -43,7 +44,7 @@ class Dictionary {
   const std::string& DicName() const { return dic_name_; }
   void SetDicName(std::string dic_name);
   std::filesystem::path Path(std::string_view ext) const {
-    return folder_ / (dic_name_ + std::string(ext));
+    return folder_ / Utf8Path(dic_name_ + std::string(ext));
   }
 
   // Opening the data as the viewer's start-up does, in two halves so that the viewer's own

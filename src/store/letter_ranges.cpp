@@ -1,10 +1,9 @@
 #include "store/letter_ranges.h"
 
-#include <cerrno>
-#include <fstream>
 #include <string>
 
 #include "platform/errors.h"
+#include "platform/files.h"
 
 namespace lexmira {
 
@@ -27,13 +26,10 @@ void LetterRanges::Decode(std::string_view record) {
 }
 
 void LetterRanges::Load(const std::filesystem::path& path) {
-  errno = 0;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw InOutError(errno ? errno : ENOENT);
-  std::string record(kLetterRangeRecordSize, '\0');
-  in.read(record.data(), static_cast<std::streamsize>(record.size()));
-  record.resize(static_cast<std::size_t>(in.gcount()));
-  Decode(record);
+  std::string record;
+  const int error = ReadRegularFile(path, record, kLetterRangeRecordSize);
+  Decode(record);  // what was read is kept, whatever failed
+  if (error != 0) throw InOutError(error);
   if (record.size() < kLetterRangeRecordSize) throw ReadBeyondEndError();
 }
 

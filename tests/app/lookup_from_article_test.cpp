@@ -390,5 +390,41 @@ TEST_F(LookupFromArticleTest, RestingOverTheArticleTakesTheFocusOnlyFromTheEntry
   EXPECT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == Proxy(); }, 2000));
 }
 
+TEST_F(LookupFromArticleTest, RestingOverTheArticleWithTheDropDownOpenTakesTheFocusIntoIt) {
+  form_->TimerFocusWB->stop();  // the tick is the test's own
+  form_->ComboBox1->SetItems({u"кот", u"дорога"});
+  form_->ComboBox1->setFocus();
+  ASSERT_TRUE(WaitUntil([&] { return testing::AppFocusIn(form_->ComboBox1); }, 2000));
+  form_->ComboBox1->showPopup();
+  ASSERT_TRUE(WaitUntil([&] { return QApplication::activePopupWidget() != nullptr; }, 2000));
+  // The application's focus is in the drop-down's list; the window's stays with the entry box.
+  ASSERT_FALSE(testing::AppFocusIn(form_->ComboBox1));
+  QCursor::setPos(form_->Emb->mapToGlobal(QPoint(100, 100)));
+  form_->TimerFocusWBTimer();
+  EXPECT_TRUE(WaitUntil([&] { return QApplication::activePopupWidget() == nullptr; }, 2000));
+  EXPECT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == Proxy(); }, 2000));
+  EXPECT_EQ(form_->ComboBox1->Items(), (std::vector<std::u16string>{u"кот", u"дорога"}));
+}
+
+// A double-click while the timer runs leaves its interval as it is: the tick comes when the
+// first double-click's interval ends.
+TEST_F(LookupFromArticleTest, DoubleClickWhileTheTimerRunsDoesNotRestartIt) {
+  form_->TimerHookMouse->start();
+  ASSERT_TRUE(WaitUntil([&] {
+    return form_->TimerHookMouse->isActive() && form_->TimerHookMouse->remainingTime() <= 50;
+  }));
+  const int before = form_->TimerHookMouse->remainingTime();
+  QCursor::setPos(form_->Emb->mapToGlobal(QPoint(100, 100)));
+  ASSERT_TRUE(form_->InArticleArea(QCursor::pos()));
+  const QPoint at = form_->Emb->mapFromGlobal(QCursor::pos());
+  QMouseEvent dbl(QEvent::MouseButtonDblClick, at, QCursor::pos(), Qt::LeftButton, Qt::LeftButton,
+                  Qt::NoModifier);
+  QApplication::sendEvent(form_->Emb, &dbl);
+  // No event has been handled in between, so the timer can only have run on.
+  EXPECT_TRUE(form_->TimerHookMouse->isActive());
+  EXPECT_LE(form_->TimerHookMouse->remainingTime(), before);
+  ASSERT_TRUE(WaitForTick());
+}
+
 }  // namespace
 }  // namespace lexmira

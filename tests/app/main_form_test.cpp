@@ -1,7 +1,6 @@
 #include "app/main_form.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QDesktopServices>
 #include <QImage>
@@ -14,6 +13,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <cerrno>
+#include <cstring>
 
 #include "app/about.h"
 #include "app/edition.h"
@@ -27,6 +28,7 @@
 #include "platform/unicode.h"
 #include "started_form.h"
 #include "support/dictionary_fixture.h"
+#include "support/permissions.h"
 #include "support/qt_support.h"
 
 namespace lexmira {
@@ -165,8 +167,9 @@ TEST_F(MainFormTest, UnwritableHistoryIsReportedAndTheViewerStillWorks) {
   Write();
   testing::WriteFile("CFiles", "not a folder");
   auto* form = StartTarvel();
-  ASSERT_EQ(Reports().size(), 1u);
-  EXPECT_TRUE(Reports()[0].startsWith(QStringLiteral("Cannot create file")));
+  // The folder's own failure, not the history file's.
+  EXPECT_EQ(Reports(), QStringList{QStringLiteral("Cannot create folder \"CFiles\". %1.")
+                                       .arg(QString::fromUtf8(std::strerror(EEXIST)))});
   EXPECT_TRUE(form->FormReady());
   EXPECT_EQ(form->GetLookup().CurrentWord(), u"ДОМ");
   form->close();
@@ -175,14 +178,52 @@ TEST_F(MainFormTest, UnwritableHistoryIsReportedAndTheViewerStillWorks) {
 }
 
 TEST_F(MainFormTest, ReadOnlyWorkingDirectory) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
   Write();
   std::filesystem::permissions(
       dir_.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  auto* form = StartTarvel();
+  {
+    test_files::PermissionsBind bind;  // root too
+    ASSERT_TRUE(bind.Active());
+    auto* form = StartTarvel();
+    EXPECT_EQ(Reports(), QStringList{QStringLiteral("Cannot create folder \"CFiles\". %1.")
+                                         .arg(QString::fromUtf8(std::strerror(EACCES)))});
+    EXPECT_TRUE(form->FormReady());
+    EXPECT_EQ(form->GetLookup().CurrentWord(), u"ДОМ");
+  }
   std::filesystem::permissions(dir_.Path(), std::filesystem::perms::owner_all);
-  ASSERT_EQ(Reports().size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists("CFiles"));
+}
+
+TEST_F(MainFormTest, AHistoryInAReadOnlyFolderIsSavedAtClose) {
+  Write();
+  testing::WriteFile("CFiles/history.trv",
+                     "\xEF\xBB\xBF"
+                     "кот\r\n");
+  std::filesystem::permissions(
+      "CFiles", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  {
+    test_files::PermissionsBind bind;
+    ASSERT_TRUE(bind.Active());
+    auto* form = StartTarvel();
+    form->ComboBox1->InsertItem(0, u"ДОМ");
+    form->close();
+  }
+  std::filesystem::permissions("CFiles", std::filesystem::perms::owner_all);
+  EXPECT_TRUE(Reports().empty()) << Reports().join(u'|').toStdString();
+  EXPECT_EQ(ReadFileBytes("CFiles/history.trv"),
+            "\xEF\xBB\xBF"
+            "дом\r\nкот\r\n");
+}
+
+TEST_F(MainFormTest, StaleTemporaryFilesOfTheHistoryAreRemovedAtStartUp) {
+  Write();
+  testing::WriteFile("CFiles/history.trv", "");
+  testing::WriteFile("CFiles/history.trv.tmp31337", std::string(1 << 20, 'x'));
+  testing::WriteFile("CFiles/history.trv.old", "mine");
+  auto* form = StartTarvel();
   EXPECT_TRUE(form->FormReady());
+  EXPECT_FALSE(std::filesystem::exists("CFiles/history.trv.tmp31337"));
+  EXPECT_EQ(ReadFileBytes("CFiles/history.trv.old"), "mine");
 }
 
 TEST_F(MainFormTest, CloseWritesTheHistoryAndFreesTheData) {
@@ -297,6 +338,24 @@ TEST_F(MainFormTest, MouseEnteringTheFocusedEntryKeepsItsCaretAndSelection) {
   EXPECT_EQ(form->ComboBox1->lineEdit()->selectedText(), QStringLiteral("оро"));
 }
 
+TEST_F(MainFormTest, MouseEnteringTheFocusedEntryWhileAnotherWindowIsInFrontKeepsItsSelection) {
+  Write();
+  auto* form = &Start(kTarvel, testing::Shown::kActive);
+  form->ComboBox1->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return testing::AppFocusIn(form->ComboBox1); }));
+  form->ComboBox1->SetText(u"дорога");
+  form->ComboBox1->lineEdit()->setSelection(1, 3);
+  QWidget other;
+  other.resize(200, 100);
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  ASSERT_FALSE(testing::AppFocusIn(form->ComboBox1));
+  form->ComboBox1MouseEnter();
+  EXPECT_EQ(form->ComboBox1->lineEdit()->selectedText(), QStringLiteral("оро"));
+  EXPECT_TRUE(form->EntryHasFocus());
+}
+
 TEST_F(MainFormTest, HistoryThatCannotBeWrittenAtCloseIsToldOnceAndTheDataAreFreed) {
   Write();
   auto* form = StartTarvel();
@@ -344,16 +403,19 @@ TEST_F(MainFormTest, AboutDialogIsFreshModalAndOpensTheSiteOnEachPress) {
     ASSERT_NE(about, nullptr);
     seen.emplace_back(about);
     EXPECT_EQ(about->windowTitle(), QStringLiteral("О программе"));
-    EXPECT_EQ(about->height(), 130);
-    EXPECT_GE(about->width(), 280);
+    // The design size, every label whole inside it, the frame centred over the main window's.
+    EXPECT_EQ(about->size(), QSize(280, 130));
     for (QLabel* label : {about->Label1, about->Label2, about->Label3, about->Label4}) {
       EXPECT_TRUE(about->rect().contains(label->geometry())) << label->text().toStdString();
     }
-    EXPECT_EQ(about->Button1->geometry().center().x(), about->width() / 2 - 1);
+    EXPECT_LE(about->Label4->geometry().right(), 8 + 266);
+    EXPECT_EQ(about->Button1->geometry(), QRect(81, 85, 118, 22));
+    const QPoint offset = about->frameGeometry().center() - form->frameGeometry().center();
+    EXPECT_LE(offset.manhattanLength(), 1) << offset.x() << ", " << offset.y();
     EXPECT_EQ(about->Label1->text(), ToQString(kTarvel.about_title));
     EXPECT_EQ(about->Label3->text(), QStringLiteral("Бесплатная версия"));
     EXPECT_EQ(about->Label4->text(),
-              QStringLiteral("Другие словари на сайте программы lexmira.example:"));
+              QStringLiteral("Другие словари на сайте программы lexm.test:"));
     EXPECT_EQ(about->Button1->text(), QStringLiteral("Перейти на сайт"));
     EXPECT_EQ(QApplication::focusWidget(), about->Button1);
     QTest::keyClick(about, Qt::Key_Return);
@@ -371,7 +433,7 @@ TEST_F(MainFormTest, AboutDialogIsFreshModalAndOpensTheSiteOnEachPress) {
   EXPECT_TRUE(seen[0].isNull());
   EXPECT_TRUE(seen[1].isNull());
   ASSERT_EQ(spy.urls.size(), 4u);
-  EXPECT_EQ(spy.urls[0], QUrl(QStringLiteral("http://lexmira.example/otherdic.html")));
+  EXPECT_EQ(spy.urls[0], QUrl(QStringLiteral("http://lexm.test/otherdic.html")));
   QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
 }
 

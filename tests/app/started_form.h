@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTest>
 #include <memory>
 #include <string>
@@ -17,6 +18,12 @@
 #include "support/qt_support.h"
 
 namespace lexmira::testing {
+
+// The application's focus widget is the widget or one of its children.
+inline bool AppFocusIn(const QWidget* widget) {
+  const QWidget* focus = QApplication::focusWidget();
+  return focus != nullptr && (focus == widget || widget->isAncestorOf(focus));
+}
 
 enum class Shown { kNo, kExposed, kActive };
 

@@ -113,10 +113,13 @@ desk_workdir() {
   printf '%s\n' "$dir"
 }
 
-# desk_start BINARY WORKDIR: starts the viewer there; sets DESK_APP_PID.
+# desk_start BINARY WORKDIR [ARG...]: starts the viewer there; sets DESK_APP_PID. Every signal
+# takes its default action, as for a program started from a desktop or a terminal (a background
+# job of a script would otherwise ignore SIGINT).
 desk_start() {
   local binary="$1" dir="$2"
-  (cd "$dir" && exec "$binary") >"$DESK_TMP/app-$$-$RANDOM.log" 2>&1 &
+  shift 2
+  (cd "$dir" && exec env --default-signal "$binary" "$@") >"$DESK_TMP/app-$$-$RANDOM.log" 2>&1 &
   DESK_APP_PID=$!
   DESK_PIDS+=("$DESK_APP_PID")
 }
@@ -161,12 +164,15 @@ ROW_H=19                       # the list's rows follow each other every 19 px
 ART_X=245 ART_Y=17             # the article view's top-left
 ART_W=523 ART_H=471
 
-# desk_open_viewer BINARY WORKDIR [NAME_REGEX]: starts the viewer, waits for its main window
-# and its first article; sets WID and the window origin.
+# desk_open_viewer BINARY WORKDIR [NAME_REGEX [ARG...]]: starts the viewer, waits for its main
+# window and its first article; sets WID and the window origin.
 desk_open_viewer() {
-  desk_start "$1" "$2"
-  WID="$(desk_wait_window "$DESK_APP_PID" "${3:-.}")" ||
-    desk_fail "the main window of $(basename "$1") did not appear"
+  local binary="$1" dir="$2" name="${3:-.}"
+  shift 2
+  (($# > 0)) && shift
+  desk_start "$binary" "$dir" "$@"
+  WID="$(desk_wait_window "$DESK_APP_PID" "$name")" ||
+    desk_fail "the main window of $(basename "$binary") did not appear"
   desk_poll 100 0.1 desk_window_origin "$WID" || desk_fail "no geometry for window $WID"
   desk_log "window $WID at $WIN_X,$WIN_Y size ${WIN_W}x$WIN_H: $(xdotool getwindowname "$WID")"
   xdotool windowactivate --sync "$WID" 2>/dev/null || xdotool windowfocus "$WID"
@@ -175,10 +181,19 @@ desk_open_viewer() {
 
 # --- The pointer and the keyboard, in client coordinates of WID ---
 
-desk_move() { xdotool mousemove "$((WIN_X + $1))" "$((WIN_Y + $2))"; }
-desk_click() { desk_move "$1" "$2"; sleep 0.1; xdotool click "${3:-1}"; }
-desk_double_click() { desk_move "$1" "$2"; sleep 0.2; xdotool click --repeat 2 --delay 80 1; }
-desk_park_pointer() { xdotool mousemove 1270 1010; }
+# desk_pointer_to X Y: moves the pointer to a screen point and returns once it is there, so a
+# click that follows lands where it was meant (xdotool's own --sync stalls for seconds when the
+# pointer is there already).
+desk_pointer_to() {
+  xdotool mousemove "$1" "$2"
+  desk_poll 100 0.02 desk_pointer_at "$1" "$2"
+}
+desk_pointer_at() { [[ "$(xdotool getmouselocation 2>/dev/null)" == "x:$1 y:$2 "* ]]; }
+
+desk_move() { desk_pointer_to "$((WIN_X + $1))" "$((WIN_Y + $2))"; }
+desk_click() { desk_move "$1" "$2"; xdotool click "${3:-1}"; }
+desk_double_click() { desk_move "$1" "$2"; xdotool click --repeat 2 --delay 80 1; }
+desk_park_pointer() { desk_pointer_to 1270 1010; }
 desk_key() { xdotool key --clearmodifiers "$@"; }
 desk_type() { xdotool type --delay 120 "$1"; }
 
@@ -279,7 +294,6 @@ desk_clipboard_wait() {
 desk_entry_text() {
   desk_clipboard_reset
   desk_click "$ENTRY_X" "$ENTRY_Y"
-  sleep 0.2
   desk_key ctrl+a
   desk_key ctrl+c
   desk_poll 20 0.1 desk_clipboard_changed || return 0
@@ -299,13 +313,13 @@ desk_copy_from_article() {
   my="$(awk '/Absolute upper-left Y/ {print $NF}' <<<"$info")"
   mw="$(awk '/^ *Width:/ {print $NF}' <<<"$info")"
   mh="$(awk '/^ *Height:/ {print $NF}' <<<"$info")"
-  xdotool mousemove "$((mx + mw / 2))" "$((my + mh / 2))"
-  sleep 0.3
+  desk_pointer_to "$((mx + mw / 2))" "$((my + mh / 2))"
   xdotool click 1
   DESK_COPIED="$(desk_clipboard_wait)" || desk_fail "'Копировать' put nothing on the clipboard"
 }
 
 desk_menu_open() { [[ -n "$(desk_popup_window)" ]]; }
+desk_menu_closed() { [[ -z "$(desk_popup_window)" ]]; }
 
 # A visible window of the viewer other than its main window: a menu or drop-down, if any.
 desk_popup_window() {
@@ -327,14 +341,34 @@ desk_close_viewer() {
   desk_wait_exit "$DESK_APP_PID" || desk_fail "the viewer did not end after Alt+F4"
 }
 
-# desk_wait_exit PID: waits (bounded) for the process to end.
+# desk_wait_exit PID: waits (bounded) for the process to end; sets DESK_EXIT_STATUS.
 desk_wait_exit() {
   local i
   for ((i = 0; i < 200; i++)); do
-    kill -0 "$1" 2>/dev/null || { wait "$1" 2>/dev/null; return 0; }
+    if ! kill -0 "$1" 2>/dev/null; then
+      wait "$1" 2>/dev/null
+      DESK_EXIT_STATUS=$?
+      return 0
+    fi
     sleep 0.1
   done
   return 1
+}
+
+# desk_frame WID: sets FRAME_X, FRAME_Y, FRAME_W, FRAME_H (the window with the frame the window
+# manager put round it, in screen coordinates) and CLIENT_W, CLIENT_H (its client area).
+desk_frame() {
+  local info extents x y
+  info="$(xwininfo -id "$1" 2>/dev/null)" || return 1
+  x="$(awk '/Absolute upper-left X/ {print $NF}' <<<"$info")"
+  y="$(awk '/Absolute upper-left Y/ {print $NF}' <<<"$info")"
+  CLIENT_W="$(awk '/^ *Width:/ {print $NF}' <<<"$info")"
+  CLIENT_H="$(awk '/^ *Height:/ {print $NF}' <<<"$info")"
+  extents="$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null)"
+  [[ "$extents" =~ =\ *([0-9]+),\ *([0-9]+),\ *([0-9]+),\ *([0-9]+) ]] || return 1
+  FRAME_X=$((x - BASH_REMATCH[1])) FRAME_Y=$((y - BASH_REMATCH[3]))
+  FRAME_W=$((CLIENT_W + BASH_REMATCH[1] + BASH_REMATCH[2]))
+  FRAME_H=$((CLIENT_H + BASH_REMATCH[3] + BASH_REMATCH[4]))
 }
 
 desk_pass() {
@@ -370,4 +404,53 @@ desk_article_lines() {
 desk_line_words() {
   desk_ink_runs "$1" x "$((ART_X + 4))" "$2" "$((ART_W - 8))" "$(($3 - $2 + 1))" 3 |
     while read -r a b; do echo "$((ART_X + 4 + a)) $((ART_X + 4 + b))"; done
+}
+
+# --- Windows and memory, for the robustness and soak scripts ---
+
+# desk_windows_of PID: the ids of the visible windows of PID, one a line.
+desk_windows_of() { xdotool search --onlyvisible --pid "$1" . 2>/dev/null; }
+
+# desk_only_main_window: the viewer shows its main window WID and nothing else.
+desk_only_main_window() { [[ "$(desk_windows_of "$DESK_APP_PID" | tr '\n' ' ')" == "$WID " ]]; }
+
+# desk_window_box WINDOW: prints "X Y W H" of a window on the screen.
+desk_window_box() {
+  local info
+  info="$(xwininfo -id "$1" 2>/dev/null)" || return 1
+  awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
+       /^ *Width:/ {w = $NF} /^ *Height:/ {h = $NF} END {print x, y, w, h}' <<<"$info"
+}
+
+# desk_window_text_lines WINDOW: how many lines of dark text a window shows now (runs of ink
+# along y, at least one pixel apart), counted on a fresh screenshot.
+desk_window_text_lines() {
+  local x y w h
+  read -r x y w h <<<"$(desk_window_box "$1")" || return 1
+  [[ -n "$h" ]] || return 1
+  xwd -root -silent |
+    convert xwd:- -crop "$((w - 4))x$((h - 4))+$((x + 2))+$((y + 2))" +repage -colorspace gray \
+      -threshold 50% -negate -scale "1x$((h - 4))!" -depth 8 txt:- |
+    awk -F'[(),:]+' 'NR > 1 { ink = ($4 > 4); if (ink && !run) n++; run = ink } END { print n + 0 }'
+}
+
+# desk_memory_kb PID...: the summed resident set and proportional set sizes (KiB) of the
+# processes and all their descendants, as "RSS PSS"; a process that is gone counts nothing.
+desk_memory_kb() {
+  local pids=() queue=("$@") p kids
+  while ((${#queue[@]})); do
+    p="${queue[0]}"
+    queue=("${queue[@]:1}")
+    [[ -d "/proc/$p" ]] || continue
+    pids+=("$p")
+    kids="$(cat /proc/"$p"/task/*/children 2>/dev/null)"
+    for k in $kids; do queue+=("$k"); done
+  done
+  local rss=0 pss=0 r s
+  for p in "${pids[@]}"; do
+    read -r r s < <(awk '/^Rss:/ {r = $2} /^Pss:/ {s = $2} END {print r + 0, s + 0}' \
+                      "/proc/$p/smaps_rollup" 2>/dev/null) || continue
+    rss=$((rss + r)) pss=$((pss + s))
+  done
+  echo "$rss $pss"
 }

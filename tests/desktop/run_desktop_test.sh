@@ -5,7 +5,7 @@
 #   run_desktop_test.sh SCENARIO TARVEL_BIN MIRNEL_BIN LOMMER_BIN DEMO_DIR
 #
 # Scenarios: type_word double_click keys_and_wheel history_restart focus_follows_mouse editions
-#            software_drawing
+#            keyboard_layout toolkit_options about signals software_drawing
 # Exit status: 0 pass, 1 fail, 77 skipped (no X tools on this machine).
 set -uo pipefail
 
@@ -62,6 +62,24 @@ article_selected_pixels() {
   convert "$1" -crop "${ART_W}x${ART_H}+$((WIN_X + ART_X))+$((WIN_Y + ART_Y))" +repage \
     -alpha off -fill black +opaque "$ARTICLE_SELECTION" -fill white -opaque "$ARTICLE_SELECTION" \
     -format '%[fx:int(mean*w*h+0.5)]' info:
+}
+
+# Ctrl+A, then whether the article shows a selection: true once the article has the focus.
+article_takes_select_all() {
+  local shot="$DESK_TMP/select-all.png"
+  desk_key ctrl+a
+  desk_shot "$shot"
+  (($(article_selected_pixels "$shot") > 500))
+}
+
+# Waits until the list's highlighted rows are ROWS.
+wait_highlighted_rows() {
+  local wanted="$1" i
+  for ((i = 0; i < 50; i++)); do
+    [[ "$(highlighted_rows)" == "$wanted" ]] && return 0
+    sleep 0.1
+  done
+  return 1
 }
 
 # The first article line's words; double-clicks the N-th (from 1); prints nothing.
@@ -134,9 +152,7 @@ scenario_type_word() {
 
   # Select the whole article and copy it through the article's popup menu.
   desk_click 500 300
-  sleep 0.3
-  desk_key ctrl+a
-  sleep 0.3
+  desk_poll 30 0.2 article_takes_select_all || desk_fail "Ctrl+A in the article selected nothing"
   desk_copy_from_article 500 300
   local text="$DESK_COPIED"
   [[ "$text" == "ЁЖ, ежа, м. Небольшой лесной зверёк"* ]] ||
@@ -181,13 +197,18 @@ scenario_keys_and_wheel() {
       desk_fail "after $key the highlighted row is '$rows', not $((r0 + expected))"
   done
 
-  # Alt+Down neither moves the list nor opens the drop-down.
+  # Alt+Down neither moves the list nor opens the drop-down. The Down after it is handled only
+  # once Alt+Down has been: one row from r0 then shows that Alt+Down did nothing.
   before="$(desk_article_sum)"
   desk_key alt+Down
-  sleep 1
+  desk_key Down
+  desk_wait_article_changed "$before" || desk_fail "Down after Alt+Down showed no new article"
   [[ -z "$(desk_popup_window)" ]] || desk_fail "Alt+Down opened a window"
-  [[ "$(highlighted_rows)" == "$r0" ]] || desk_fail "Alt+Down moved the list"
-  [[ "$(desk_article_sum)" == "$before" ]] || desk_fail "Alt+Down changed the article"
+  rows="$(highlighted_rows)"
+  [[ "$rows" == "$((r0 + 1))" ]] || desk_fail "after Alt+Down and Down the row is '$rows', not $((r0 + 1))"
+  before="$(desk_article_sum)"
+  desk_key Up
+  desk_wait_article_changed "$before" || desk_fail "Up showed no new article"
 
   # The wheel over the list, with the entry box focused: one row per notch.
   desk_move 100 300
@@ -201,31 +222,58 @@ scenario_keys_and_wheel() {
       desk_fail "after wheel button $key the highlighted row is '$rows', not $((r0 + expected))"
   done
 
-  # Over the article the wheel never reaches the entry box: the list stays.
+  # Over the article the wheel never reaches the entry box. Back over the list, the pointer gives
+  # the entry box the focus and the next turn moves the list one row: had the turn over the
+  # article moved it too, the list would stand two rows on.
   local r1
   r1="$(highlighted_rows)"
   desk_move 500 300
   xdotool click 5
-  sleep 1
-  [[ "$(highlighted_rows)" == "$r1" ]] || desk_fail "the wheel over the article moved the list"
+  desk_move 100 300
+  before="$(desk_article_sum)"
+  xdotool click 5
+  desk_wait_article_changed "$before" || desk_fail "the wheel back over the list showed no new article"
+  rows="$(highlighted_rows)"
+  [[ "$rows" == "$((r1 + 1))" ]] ||
+    desk_fail "after a turn over the article and one over the list the row is '$rows', not $((r1 + 1))"
 
   # With the list focused, the first turn over a long article only brings the focus in; the
-  # next turns scroll it.
+  # next turns scroll it. Turns are sent until the article scrolls, however long each takes to
+  # show; it must then stand exactly one turn short of their number.
   type_into_entry "дом"
   rows="$(highlighted_rows)"
   desk_click 100 $((LIST_Y + 2 + rows * ROW_H + ROW_H / 2))  # the current row: no new article
-  sleep 0.5
   desk_move 500 300
-  before="$(desk_article_sum)"
-  xdotool click 5
-  sleep 1
-  [[ "$(desk_article_sum)" == "$before" ]] || desk_fail "the first wheel turn over the article scrolled it"
-  xdotool click 5
-  xdotool click 5
-  desk_wait_article_changed "$before" || desk_fail "the next wheel turns did not scroll the article"
+  local top turns=0
+  top="$(desk_article_sum)"
+  while ((turns < 8)); do
+    xdotool click 5
+    ((++turns))
+    desk_poll 10 0.2 article_differs_from "$top" && break
+  done
+  article_differs_from "$top" || desk_fail "$turns wheel turns over the article did not scroll it"
+  desk_wait_article_settled || desk_fail "the scrolled article did not settle"
+  desk_log "the article scrolled after $turns turns"
+  ((turns >= 2)) || desk_fail "the first wheel turn over the article scrolled it"
   [[ "$(highlighted_rows)" == "$rows" ]] || desk_fail "scrolling the article moved the list"
+  # Now focused, the article takes every turn: turns - 2 back up leave it scrolled, one more
+  # brings it to the top.
+  local back scrolled
+  scrolled="$(desk_article_sum)"
+  if ((turns > 2)); then
+    for ((back = 0; back < turns - 2; back++)); do xdotool click 4; done
+    desk_wait_article_changed "$scrolled" || desk_fail "$((turns - 2)) turns up did not scroll"
+  fi
+  article_differs_from "$top" ||
+    desk_fail "$((turns - 2)) turns up after $turns down reached the top: more than one was withheld"
+  xdotool click 4
+  desk_poll 25 0.2 article_is "$top" ||
+    desk_fail "$((turns - 1)) turns up after $turns down did not reach the top: none was withheld"
   desk_close_viewer
 }
+
+article_differs_from() { [[ "$(desk_article_sum)" != "$1" ]]; }
+article_is() { [[ "$(desk_article_sum)" == "$1" ]]; }
 
 scenario_history_restart() {
   local dir
@@ -253,9 +301,9 @@ scenario_history_restart() {
   local before
   before="$(desk_article_sum)"
   desk_key Down
-  sleep 0.3
   desk_key Return
   desk_wait_article_changed "$before" || desk_fail "picking a history item showed no article"
+  desk_poll 50 0.1 desk_menu_closed || desk_fail "the drop-down stayed open after Return"
   entry="$(desk_entry_text)"
   case "$entry" in
     борщ | дача) ;;
@@ -266,9 +314,8 @@ scenario_history_restart() {
   desk_key F4
   desk_poll 50 0.1 desk_menu_open || desk_fail "F4 did not open the drop-down list again"
   desk_key Home
-  sleep 0.3
   desk_key Return
-  sleep 1
+  desk_poll 50 0.1 desk_menu_closed || desk_fail "the drop-down stayed open after Return"
   entry="$(desk_entry_text)"
   [[ "$entry" == "борщ" ]] || desk_fail "the drop-down's first item is '$entry', not 'борщ' (then '$dacha_or_borscht')"
   desk_close_viewer
@@ -278,35 +325,32 @@ scenario_history_restart() {
 }
 
 scenario_focus_follows_mouse() {
-  local dir shot box
+  local dir
   dir="$(desk_workdir tarvel)"
   desk_open_viewer "$TARVEL" "$dir" "Тарвельский"
   type_into_entry "ёж"
-  # With the list focused, resting over the article leaves the focus where it is.
-  local rows
+  # With the list focused, resting over the article (several ticks of the 300 ms timer) leaves
+  # the focus where it is: Down afterwards moves the list.
+  local rows before
   rows="$(highlighted_rows)"
   desk_click 100 $((LIST_Y + 2 + rows * ROW_H + ROW_H / 2))
   desk_move 500 300
-  sleep 1
-  desk_key ctrl+a
-  sleep 0.5
-  shot="$DESK_TMP/list-focused.png"
-  desk_shot "$shot"
-  (($(article_selected_pixels "$shot") == 0)) ||
-    desk_fail "Ctrl+A with the list focused selected text in the article"
+  sleep 1  # the rest itself: a person's pause over the article
+  before="$(desk_article_sum)"
+  desk_key Down
+  desk_wait_article_changed "$before" || desk_fail "Down after resting over the article moved nothing"
+  [[ "$(highlighted_rows)" == "$((rows + 1))" ]] ||
+    desk_fail "after resting over the article, Down did not reach the focused list"
+  (($(article_selected_pixels "$DESK_TMP/rows.png") == 0)) ||
+    desk_fail "the article shows a selection it was never given"
 
-  # With the entry box focused, resting over the article moves the focus into the document.
+  # With the entry box focused, resting over the article moves the focus into the document:
+  # Ctrl+A then selects the article.
+  type_into_entry "ёж"
   desk_click "$ENTRY_X" "$ENTRY_Y"
-  desk_key ctrl+a  # the entry's text is selected: a copy from the entry would give "ёж"
   desk_move 500 300
-  sleep 1
-  desk_key ctrl+a
-  sleep 0.5
-  shot="$DESK_TMP/article-focused.png"
-  desk_shot "$shot"
-  local selected
-  selected="$(article_selected_pixels "$shot")"
-  ((selected > 500)) || desk_fail "Ctrl+A after resting over the article selected nothing in it"
+  desk_poll 30 0.2 article_takes_select_all ||
+    desk_fail "resting over the article never brought the focus into it"
   desk_copy_from_article 500 300
   local text="$DESK_COPIED"
   [[ "$text" == "ЁЖ, ежа, м."* ]] || desk_fail "the clipboard holds '${text:0:60}', not the article"
@@ -368,6 +412,121 @@ scenario_editions() {
   done
 }
 
+# The keyboard group that the X server has locked, or nothing without the key helper.
+locked_group() { "$DESK_KEYS" group; }
+group_is() { [[ "$(locked_group)" == "$1" ]]; }
+
+# Right after start, the keys of a Russian user's keyboard type Cyrillic: the viewer locked the
+# Russian group of "us,ru". With "us" alone it changes nothing. The keys are pressed in whatever
+# group is locked (xdotool would lock the group each of its keys needs).
+scenario_keyboard_layout() {
+  [[ -x "${DESK_KEYS:-}" ]] || {
+    echo "desktop test skipped: no key helper (libx11-dev, libxtst-dev)" >&2
+    exit "$DESK_SKIP"
+  }
+  local dir entry before
+  group_is 0 || desk_fail "the display starts in group $(locked_group), not 0"
+  dir="$(desk_workdir tarvel)"
+  desk_open_viewer "$TARVEL" "$dir" "Тарвельский"
+  desk_poll 50 0.1 group_is 1 || desk_fail "the viewer left group $(locked_group) locked, not 1 (ru)"
+  # The keys that carry Д, О, М in the Russian layout.
+  before="$(desk_article_sum)"
+  "$DESK_KEYS" press l j v || desk_fail "the key helper failed"
+  desk_wait_article_changed "$before" || desk_fail "typing on the keys showed no new article"
+  entry="$(desk_entry_text)"
+  [[ "$entry" == "дом" ]] || desk_fail "the keys typed '$entry', not 'дом'"
+  desk_log "us,ru: group 1 locked, the keys typed 'дом'"
+  desk_close_viewer
+
+  setxkbmap -layout us -option '' || desk_fail "setxkbmap failed"
+  "$DESK_KEYS" lock 0 && group_is 0 || desk_fail "cannot lock group 0 again"
+  desk_log "us alone"
+  dir="$(desk_workdir tarvel)"
+  desk_open_viewer "$TARVEL" "$dir" "Тарвельский"
+  group_is 0 || desk_fail "with one layout the viewer locked group $(locked_group)"
+  "$DESK_KEYS" press l j v || desk_fail "the key helper failed"
+  entry="$(desk_entry_text)"
+  [[ "$entry" == "ljv" ]] || desk_fail "with one layout the keys typed '$entry', not 'ljv'"
+  desk_close_viewer
+}
+
+# The toolkit's own options on the command line change nothing: -reverse would put the word list
+# on the right, the style sheet would paint the window magenta.
+scenario_toolkit_options() {
+  local dir sheet shot rows
+  dir="$(desk_workdir tarvel)"
+  sheet="$DESK_TMP/magenta.qss"
+  printf '* { background: #FF00FF; color: #FF00FF; }\n' >"$sheet"
+  desk_open_viewer "$TARVEL" "$dir" "Тарвельский" -reverse -stylesheet "$sheet" -style windows
+  rows="$(highlighted_rows)"
+  [[ "$rows" == "0" ]] || desk_fail "the word list's first row is not highlighted on the left: '$rows'"
+  shot="$DESK_TMP/options.png"
+  desk_shot "$shot"
+  [[ -z "$(desk_colour_box "$shot" "#FF00FF")" ]] || desk_fail "the style sheet was applied"
+  local before
+  before="$(desk_article_sum)"
+  desk_click "$ENTRY_X" "$ENTRY_Y"
+  desk_park_pointer
+  desk_type "ёж"
+  desk_wait_article_changed "$before" || desk_fail "typing at the entry box's place found nothing"
+  desk_close_viewer
+}
+
+# The About dialog has its design size and its frame is centred over the main window's frame.
+scenario_about() {
+  local dir about main_cx main_cy
+  dir="$(desk_workdir tarvel)"
+  desk_open_viewer "$TARVEL" "$dir" "Тарвельский"
+  desk_frame "$WID" || desk_fail "no frame for the main window"
+  main_cx=$((FRAME_X * 2 + FRAME_W)) main_cy=$((FRAME_Y * 2 + FRAME_H))  # twice the centre
+  desk_click 227 27  # the "?" button
+  desk_poll 50 0.1 desk_menu_open || desk_fail "no About dialog"
+  about="$(desk_popup_window)"
+  [[ "$(xdotool getwindowname "$about")" == "О программе" ]] || desk_fail "another window than About opened"
+  # Placed as it opens; the frame is known once the window manager has drawn it.
+  desk_poll 50 0.1 about_centred "$about" "$main_cx" "$main_cy" ||
+    desk_fail "the About dialog is ${CLIENT_W:-?}x${CLIENT_H:-?} with its frame off the main" \
+      "window's centre by ($((${ABOUT_DX:-0} / 2)), $((${ABOUT_DY:-0} / 2)))"
+  xdotool windowactivate --sync "$about" 2>/dev/null
+  desk_key alt+F4
+  desk_poll 50 0.1 about_closed "$about" || desk_fail "Alt+F4 did not close the About dialog"
+  desk_close_viewer
+}
+
+# about_centred WID CX2 CY2: the dialog is 280 x 130 and its frame's centre (twice it: CX2, CY2)
+# is the main window's, to a pixel; sets ABOUT_DX, ABOUT_DY (twice the offset).
+about_centred() {
+  desk_frame "$1" || return 1
+  ABOUT_DX=$((FRAME_X * 2 + FRAME_W - $2)) ABOUT_DY=$((FRAME_Y * 2 + FRAME_H - $3))
+  ((CLIENT_W == 280 && CLIENT_H == 130)) &&
+    ((ABOUT_DX >= -2 && ABOUT_DX <= 2 && ABOUT_DY >= -2 && ABOUT_DY <= 2))
+}
+
+about_closed() { ! xwininfo -id "$1" 2>/dev/null | grep -q 'IsViewable'; }
+
+# A logout (SIGHUP), kill (SIGTERM) or Ctrl+C (SIGINT) closes the viewer as Alt+F4 does: the
+# history is written at the end, here from a Windows-1251 file in upper case to UTF-8 in lower
+# case. The SIGTERM comes while the About dialog is open.
+scenario_signals() {
+  local signal dir
+  for signal in TERM HUP INT; do
+    dir="$(desk_workdir tarvel)"
+    mkdir -p "$dir/CFiles"
+    printf '\xCA\xCE\xD2\r\n\xC4\xC0\xD7\xC0\r\n' >"$dir/CFiles/history.trv"  # КОТ, ДАЧА
+    desk_open_viewer "$TARVEL" "$dir" "Тарвельский"
+    if [[ "$signal" == TERM ]]; then
+      desk_click 227 27
+      desk_poll 50 0.1 desk_menu_open || desk_fail "no About dialog before SIGTERM"
+    fi
+    kill -s "$signal" "$DESK_APP_PID"
+    desk_wait_exit "$DESK_APP_PID" || desk_fail "the viewer did not end on SIG$signal"
+    ((DESK_EXIT_STATUS == 0)) || desk_fail "the viewer ended on SIG$signal with status $DESK_EXIT_STATUS"
+    expect_history_format "$dir"
+    [[ "$(history_items "$dir" | tr '\n' '|')" == "кот|дача|" ]] ||
+      desk_fail "after SIG$signal the history is '$(history_items "$dir" | tr '\n' '|')'"
+  done
+}
+
 desk_init "$SCENARIO"
 # On a display that can only rasterise in software (Xvfb has no direct rendering), the viewer
 # loads no OpenGL driver: its window and the article are drawn in software, and keep changing.
@@ -386,6 +545,7 @@ scenario_software_drawing() {
 
 case "$SCENARIO" in
   type_word | double_click | keys_and_wheel | history_restart | focus_follows_mouse | editions) ;;
+  keyboard_layout | toolkit_options | about | signals) ;;
   software_drawing) ;;
   *) echo "unknown scenario: $SCENARIO" >&2; exit 2 ;;
 esac

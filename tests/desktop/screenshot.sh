@@ -45,7 +45,7 @@ desk_wait_article_changed "$before" || desk_fail "the block did not open"
 desk_click "$ENTRY_X" "$ENTRY_Y"
 desk_key End
 desk_park_pointer
-sleep 0.5
+desk_wait_article_settled || desk_fail "the article did not settle"
 # The window with its title bar and frame, as the window manager draws them.
 read -r el er et eb < <(xprop -id "$WID" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,/ /g')
 fx=$((WIN_X - ${el:-0})) fy=$((WIN_Y - ${et:-0}))

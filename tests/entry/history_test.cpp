@@ -1,21 +1,37 @@
 #include "entry/history.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/text_file.h"
+#include "platform/unicode.h"
 #include "support/dictionary_fixture.h"
+#include "support/error_matchers.h"
 #include "support/fakes.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
+#ifndef _WIN32
+#include "support/permissions.h"
+#endif
 
 namespace lexmira {
 namespace {
 
 using testing::FakeEntry;
+using testing::StrEq;
+using testing::ThrowsMessage;
 using Items = std::vector<std::u16string>;
 
 Items Numbered(int n) {
@@ -129,18 +145,44 @@ TEST_F(HistoryFileTest, SavesUtf8WithAMarkAndReadsItBack) {
   EXPECT_EQ(again.Items(), entry.Items());
 }
 
+TEST(HistoryFolderTest, AWorkingDirectoryWithCyrillicLettersHoldsTheHistory) {
+  test_files::TempFolder root;
+  const std::filesystem::path work = root.Path() / Utf8Path("рабочая папка");
+  std::filesystem::create_directory(work);
+  test_files::WorkingDirectory cwd(work);
+  FakeEntry entry;
+  LoadHistory(entry);
+  entry.SetItems({u"ёлка", u"дом"});
+  SaveHistory(entry);
+  EXPECT_TRUE(std::filesystem::is_regular_file(work / "CFiles" / "history.trv"));
+  FakeEntry again;
+  LoadHistory(again);
+  EXPECT_EQ(again.Items(), entry.Items());
+}
+
+#ifdef _WIN32
+// Another program holding the file open without sharing its deletion keeps the save from
+// replacing it: the save fails and the old file stays, with nothing left beside it.
+TEST_F(HistoryFileTest, FailedSaveLeavesTheOldFile) {
+  std::filesystem::create_directory("CFiles");
+  testing::WriteFile("CFiles/history.trv", "old\r\n");
+  HANDLE other = CreateFileW(HistoryPath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  FakeEntry entry;
+  entry.SetItems({u"new"});
+  EXPECT_THROW(SaveHistory(entry), EFCreateError);
+  CloseHandle(other);
+  EXPECT_EQ(ReadFileBytes("CFiles/history.trv"), "old\r\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("CFiles"),
+                          std::filesystem::directory_iterator()),
+            1);  // no temporary file left behind
+}
+#else
 TEST_F(HistoryFileTest, FailedSaveLeavesTheOldFile) {
   std::filesystem::create_directory("CFiles");
   testing::WriteFile("CFiles/history.trv", "old\r\n");
   FakeEntry entry;
-  entry.SetItems({u"new"});
-  if (geteuid() != 0) {
-    std::filesystem::permissions(
-        "CFiles", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    EXPECT_THROW(SaveHistory(entry), EFCreateError);
-    std::filesystem::permissions("CFiles", std::filesystem::perms::owner_all);
-    EXPECT_EQ(ReadFileBytes("CFiles/history.trv"), "old\r\n");
-  }
   // A full device: a file size limit makes the write fail after the temporary file exists.
   struct rlimit old_limit {};
   getrlimit(RLIMIT_FSIZE, &old_limit);
@@ -156,6 +198,65 @@ TEST_F(HistoryFileTest, FailedSaveLeavesTheOldFile) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator("CFiles"),
                           std::filesystem::directory_iterator()),
             1);  // no temporary file left behind
+}
+#endif
+
+#ifndef _WIN32
+TEST_F(HistoryFileTest, AHistoryInAReadOnlyFolderIsStillSaved) {
+  std::filesystem::create_directory("CFiles");
+  testing::WriteFile("CFiles/history.trv", "\xC4\xCE\xCC\r\n");
+  FakeEntry entry;
+  LoadHistory(entry);
+  AddToHistory(entry, u"КОТ");
+  std::filesystem::permissions(
+      "CFiles", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  {
+    test_files::PermissionsBind bind;
+    ASSERT_TRUE(bind.Active());
+    EXPECT_NO_THROW(SaveHistory(entry));
+  }
+  std::filesystem::permissions("CFiles", std::filesystem::perms::owner_all);
+  EXPECT_EQ(ReadFileBytes("CFiles/history.trv"), "\xEF\xBB\xBF" + Utf16ToUtf8(u"кот\r\nдом\r\n"));
+}
+#endif
+
+TEST_F(HistoryFileTest, LoadingRemovesTheTemporaryFilesOfInterruptedSaves) {
+  std::filesystem::create_directory("CFiles");
+  testing::WriteFile("CFiles/history.trv", "\xC4\xCE\xCC\r\n");
+  testing::WriteFile("CFiles/history.trv.tmp482913", std::string(4096, 'x'));
+  testing::WriteFile("CFiles/history.trv.tmp7", "");
+  testing::WriteFile("CFiles/notes.txt", "mine");
+  testing::WriteFile("history.trv.tmp5", "not in CFiles");
+  FakeEntry entry;
+  LoadHistory(entry);
+  EXPECT_EQ(entry.Items(), Items{u"дом"});
+  EXPECT_FALSE(std::filesystem::exists("CFiles/history.trv.tmp482913"));
+  EXPECT_FALSE(std::filesystem::exists("CFiles/history.trv.tmp7"));
+  EXPECT_EQ(ReadFileBytes("CFiles/notes.txt"), "mine");
+  EXPECT_EQ(ReadFileBytes("history.trv.tmp5"), "not in CFiles");
+}
+
+TEST_F(HistoryFileTest, AFolderThatCannotBeMadeIsToldAsSuch) {
+  testing::WriteFile("CFiles", "a file in the way");
+  FakeEntry entry;
+  EXPECT_THAT([&] { LoadHistory(entry); },
+              ThrowsMessage<EInOutError>(
+                  StrEq(std::string("Cannot create folder \"CFiles\". ") + std::strerror(EEXIST))));
+  std::filesystem::remove("CFiles");
+#ifndef _WIN32
+  // A working folder that takes no new folder.
+  std::filesystem::permissions(
+      dir_.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  {
+    test_files::PermissionsBind bind;
+    ASSERT_TRUE(bind.Active());
+    EXPECT_THAT([&] { LoadHistory(entry); },
+                ThrowsMessage<EInOutError>(StrEq(std::string("Cannot create folder \"CFiles\". ") +
+                                                 std::strerror(EACCES))));
+  }
+  std::filesystem::permissions(dir_.Path(), std::filesystem::perms::owner_all);
+#endif
+  EXPECT_FALSE(std::filesystem::exists("CFiles"));
 }
 
 }  // namespace

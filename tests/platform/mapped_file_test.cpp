@@ -1,13 +1,19 @@
 #include "platform/mapped_file.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <string>
 
+#include "platform/files.h"
+#include "support/fifo.h"
 #include "support/temp_folder.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <signal.h>
+#include <unistd.h>
+#endif
 
 namespace lexmira {
 namespace {
@@ -18,9 +24,9 @@ using test_files::WriteFile;
 
 class MappedFileTest : public ::testing::Test {
  protected:
-  // Three pages and a bit: "ab", U+0000, then 'x' up to the end (an odd length).
+  // Three units of alignment and a bit: "ab", U+0000, then 'x' up to the end (an odd length).
   void SetUp() override {
-    page_ = sysconf(_SC_PAGESIZE);
+    page_ = AllocationGranularity();
     bytes_ = Utf16Le(u"ab") + std::string(2, '\0');
     while (static_cast<std::int64_t>(bytes_.size()) < 3 * page_ + 101) bytes_ += "x";
     path_ = folder_ / "data.bin";
@@ -39,6 +45,11 @@ TEST_F(MappedFileTest, OpenTellsWhyItFailed) {
   WriteFile(folder_ / "empty", "");
   EXPECT_EQ(file.Open(folder_ / "absent"), MappedFile::OpenResult::kCannotOpen);
   EXPECT_EQ(file.Open(folder_ / "dir"), MappedFile::OpenResult::kCannotOpen);
+  test_files::MakeFifo(folder_ / "fifo");
+  test_files::ExpectNoWaitOn(folder_ / "fifo", [&] {
+    EXPECT_EQ(file.Open(folder_ / "fifo"), MappedFile::OpenResult::kCannotOpen);
+  });
+  EXPECT_EQ(file.Open("/dev/zero"), MappedFile::OpenResult::kCannotOpen);
   EXPECT_EQ(file.Open(folder_ / "empty"), MappedFile::OpenResult::kCannotMap);
   EXPECT_FALSE(file.IsOpen());
   EXPECT_FALSE(file.MapView(0, 0).has_value());
@@ -134,6 +145,91 @@ TEST_F(MappedFileTest, RangesOutsideTheFileMapNothing) {
   }
 }
 
+TEST_F(MappedFileTest, AFileWithCyrillicLettersInItsNameMaps) {
+  const std::filesystem::path path = folder_.Path() / Utf8Path("словарь ёлка") / Utf8Path("ёж.uvs");
+  WriteFile(path, bytes_);
+  MappedFile file;
+  ASSERT_EQ(file.Open(path), MappedFile::OpenResult::kOk);
+  EXPECT_EQ(file.Size(), static_cast<std::int64_t>(bytes_.size()));
+  EXPECT_EQ(file.MapView(0, 0)->CopyUtf16UntilNul(0), u"ab");
+}
+
+#ifdef _WIN32
+HANDLE OpenElsewhere(const std::filesystem::path& path, DWORD access, DWORD sharing) {
+  return CreateFileW(path.c_str(), access, sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                     nullptr);
+}
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// The file is opened without sharing: a file another program reads or writes cannot be mapped.
+// A handle that only reads its attributes, as a file manager's, is no obstacle.
+TEST_F(MappedFileTest, AFileHeldOpenElsewhereIsNotOpened) {
+  MappedFile file;
+  for (DWORD access : {DWORD{GENERIC_READ}, DWORD{GENERIC_WRITE}}) {
+    HANDLE other = OpenElsewhere(path_, access, kShareAll);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(file.Open(path_), MappedFile::OpenResult::kCannotOpen) << access;
+    EXPECT_FALSE(file.IsOpen());
+    CloseHandle(other);
+  }
+  HANDLE attributes = OpenElsewhere(path_, FILE_READ_ATTRIBUTES, kShareAll);
+  ASSERT_NE(attributes, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(file.Open(path_), MappedFile::OpenResult::kOk);
+  CloseHandle(attributes);
+}
+
+// Once mapped, the file is free again: the mapping keeps no file handle, so others open it,
+// even without sharing, and what they write shows in the next view.
+TEST_F(MappedFileTest, AMappedFileIsOpenToOthers) {
+  MappedFile file;
+  ASSERT_EQ(file.Open(path_), MappedFile::OpenResult::kOk);
+  auto view = file.MapView(0, 0);
+  ASSERT_TRUE(view.has_value());
+  HANDLE exclusive = OpenElsewhere(path_, GENERIC_READ, 0);
+  EXPECT_NE(exclusive, INVALID_HANDLE_VALUE);
+  if (exclusive != INVALID_HANDLE_VALUE) CloseHandle(exclusive);
+
+  HANDLE writer = OpenElsewhere(path_, GENERIC_WRITE, kShareAll);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  ASSERT_TRUE(::WriteFile(writer, "c", 1, &written, nullptr));
+  CloseHandle(writer);
+  EXPECT_EQ(file.MapView(0, 0)->CopyUtf16UntilNul(0), u"cb");
+  EXPECT_EQ(view->CopyUtf16UntilNul(0), u"cb");  // one file, one set of pages
+}
+
+// POSIX lets a mapped file shrink under its views, which then fault; Windows refuses to cut the
+// file short while a mapping of it exists, with a view or without.
+TEST_F(MappedFileTest, TheFileCannotBeCutShortWhileMapped) {
+  MappedFile file;
+  ASSERT_EQ(file.Open(path_), MappedFile::OpenResult::kOk);
+  HANDLE writer = OpenElsewhere(path_, GENERIC_WRITE, kShareAll);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  LARGE_INTEGER at{};
+  at.QuadPart = page_;
+  ASSERT_TRUE(SetFilePointerEx(writer, at, nullptr, FILE_BEGIN));
+  {
+    auto view = file.MapView(page_, 0);
+    ASSERT_TRUE(view.has_value());
+    EXPECT_FALSE(SetEndOfFile(writer));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_USER_MAPPED_FILE));
+    EXPECT_EQ(view->Size(), bytes_.size() - page_);
+  }
+  EXPECT_FALSE(SetEndOfFile(writer));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_USER_MAPPED_FILE));
+  EXPECT_EQ(file.MapView(0, 0)->Size(), bytes_.size());
+  EXPECT_EQ(std::filesystem::file_size(path_), bytes_.size());
+
+  file.Close();
+  EXPECT_TRUE(SetEndOfFile(writer));
+  CloseHandle(writer);
+  EXPECT_EQ(std::filesystem::file_size(path_), static_cast<std::uintmax_t>(page_));
+}
+#endif
+
+#ifndef _WIN32
+// POSIX lets a mapped file shrink; Windows refuses (TheFileCannotBeCutShortWhileMapped).
 TEST_F(MappedFileTest, AFileCutShortBeforeMappingMapsNothing) {
   MappedFile file;
   ASSERT_EQ(file.Open(path_), MappedFile::OpenResult::kOk);
@@ -166,6 +262,7 @@ TEST_F(MappedFileTest, ASigbusOutsideAGuardedReadStillEndsTheProcess) {
   ASSERT_TRUE(file.MapView(0, 4)->CopyUtf16UntilNul(0).has_value());  // the guard is installed
   EXPECT_DEATH(::raise(SIGBUS), "");
 }
+#endif
 
 }  // namespace
 }  // namespace lexmira

@@ -4,6 +4,10 @@
 
 #include <string>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace lexmira {
 namespace {
 
@@ -44,6 +48,27 @@ TEST(UnicodeTest, SameTextIgnoresCaseOnly) {
       {u"Paris", u"pARIS", true}, {u"À la", u"à LA", true}, {u"", u"", true},
       {u"ёлка", u"елка", false},  {u"дом", u"дым", false},  {u"дом", u"дома", false},
       {u"a", u"а", false},        {u"ab", u"ab ", false},   {u"1", u"!", false},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(SameText(row.a, row.b), row.same) << "case " << &row - rows;
+    EXPECT_EQ(SameText(row.b, row.a), row.same) << "case " << &row - rows;
+  }
+}
+
+// Windows compares by the user's locale (CompareStringW): a soft hyphen counts for nothing and
+// a ligature or ß as its letters. Elsewhere the comparison is code unit by code unit.
+TEST(UnicodeTest, SameTextFollowsTheLocaleOnWindows) {
+#ifdef _WIN32
+  constexpr bool kLocale = true;
+#else
+  constexpr bool kLocale = false;
+#endif
+  const SameTextRow rows[] = {
+      {u"до\u00ADм", u"ДОМ", kLocale},
+      {u"straße", u"STRASSE", kLocale},
+      {u"æ", u"AE", kLocale},
+      {u"ёж", u"ЕЖ", false},  // Ё is a letter of its own in both
+      {u"ǆ", u"ǅ", true},     // both rules know the title case
   };
   for (const auto& row : rows) {
     EXPECT_EQ(SameText(row.a, row.b), row.same) << "case " << &row - rows;
@@ -119,32 +144,69 @@ TEST(UnicodeTest, Utf16LoneSurrogatesBecomeReplacementCharacters) {
   EXPECT_EQ(Utf16ToUtf8(u"x\xD83D"), "x\xEF\xBF\xBD");
 }
 
+// The ANSI tests hold on Windows only with a Russian system locale (under Wine: LC_ALL=ru_RU.UTF-8,
+// as scripts/wine-run.sh sets).
+::testing::AssertionResult AnsiCodePageIs1251() {
+#ifdef _WIN32
+  if (GetACP() != 1251) {
+    return ::testing::AssertionFailure() << "the ANSI code page is " << GetACP() << ", not 1251";
+  }
+#endif
+  return ::testing::AssertionSuccess();
+}
+
 TEST(UnicodeTest, AnsiIsWindows1251) {
+  ASSERT_TRUE(AnsiCodePageIs1251());
   const std::pair<unsigned char, char16_t> rows[] = {
       {0x41, u'A'}, {0x89, u'‰'}, {0xA8, u'Ё'}, {0xB8, u'ё'}, {0xC0, u'А'},    {0xDF, u'Я'},
       {0xE0, u'а'}, {0xFF, u'я'}, {0xB9, u'№'}, {0x88, u'€'}, {0x98, u'\x98'},  // left undefined by
                                                                                 // the code page
   };
   for (const auto& [byte, c] : rows) {
-    EXPECT_EQ(DecodeAnsi(std::string(1, static_cast<char>(byte))), std::u16string(1, c))
-        << int{byte};
+    const std::string bytes(1, static_cast<char>(byte));
+    EXPECT_EQ(DecodeAnsi(bytes), std::u16string(1, c)) << int{byte};
+    EXPECT_EQ(DecodeWindows1251(bytes), std::u16string(1, c)) << int{byte};
+    EXPECT_EQ(EncodeWindows1251(std::u16string(1, c)), bytes) << int{byte};
   }
 }
 
+// On Windows this holds the system's conversion against the table of our own.
 TEST(UnicodeTest, AnsiRoundTripsEveryByte) {
+  ASSERT_TRUE(AnsiCodePageIs1251());
   std::string bytes;
   for (int b = 0; b < 256; ++b) bytes += static_cast<char>(b);
   bool lossy = true;
   EXPECT_EQ(EncodeAnsi(DecodeAnsi(bytes), &lossy), bytes);
   EXPECT_FALSE(lossy);
+  EXPECT_EQ(DecodeAnsi(bytes), DecodeWindows1251(bytes));
+  lossy = true;
+  EXPECT_EQ(EncodeWindows1251(DecodeWindows1251(bytes), &lossy), bytes);
+  EXPECT_FALSE(lossy);
 }
 
+// No look-alike for what the code page lacks: 'à' is no 'a'.
 TEST(UnicodeTest, AnsiEncodesMissingCharactersAsQuestionMark) {
-  bool lossy = false;
-  EXPECT_EQ(EncodeAnsi(u"дом\u4E00ω", &lossy), "\xE4\xEE\xEC??");
-  EXPECT_TRUE(lossy);
-  EXPECT_EQ(EncodeAnsi(u"Ёлка‰ 123"), "\xA8\xEB\xEA\xE0\x89 123");
+  ASSERT_TRUE(AnsiCodePageIs1251());
+  for (auto encode : {&EncodeAnsi, &EncodeWindows1251}) {
+    bool lossy = false;
+    EXPECT_EQ(encode(u"дом\u4E00ω", &lossy), "\xE4\xEE\xEC??");
+    EXPECT_TRUE(lossy);
+    lossy = false;
+    EXPECT_EQ(encode(u"à la Ç", &lossy), "? la ?");
+    EXPECT_TRUE(lossy);
+    lossy = true;
+    EXPECT_EQ(encode(u"Ёлка‰ 123", &lossy), "\xA8\xEB\xEA\xE0\x89 123");
+    EXPECT_FALSE(lossy);
+  }
 }
+
+#ifdef _WIN32
+// The tests run as on a Russian Windows: the system's code page is Windows-1251.
+TEST(UnicodeTest, TheSystemCodePageIsWindows1251) {
+  EXPECT_TRUE(AnsiCodePageIs1251());
+  EXPECT_EQ(GetOEMCP(), 866u);
+}
+#endif
 
 }  // namespace
 }  // namespace lexmira

@@ -1,7 +1,6 @@
 #include "store/article_store.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <functional>
@@ -12,7 +11,14 @@
 #include "platform/files.h"
 #include "store/dic_index.h"
 #include "support/error_matchers.h"
+#include "support/fifo.h"
 #include "support/temp_folder.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace lexmira {
 namespace {
@@ -135,13 +141,25 @@ void ExpectFetch(const FetchRow& row) {
   EXPECT_TRUE(text == expected);
 }
 
+// G of the worked examples. On Windows it is the system's own, so the examples run with the views
+// the system maps at those very offsets; elsewhere it is given.
+std::int64_t ExampleGranularity() {
+#ifdef _WIN32
+  EXPECT_EQ(AllocationGranularity(), kG);
+  return AllocationGranularity();
+#else
+  return kG;
+#endif
+}
+
 // The worked examples, read from a real file. Without the article's U+0000 the text runs to
 // the view's end, which shows where each view ends.
 TEST(ArticleStoreTest, WorkedExamplesOnAFileOfFiveMillionBytes) {
+  const std::int64_t g = ExampleGranularity();
   constexpr std::int64_t kSize = 5000000;
   const FetchRow rows[] = {
       {.name = "i = 0",
-       .g = kG,
+       .g = g,
        .size = kSize,
        .nuls = {1234},
        .i = 0,
@@ -150,7 +168,7 @@ TEST(ArticleStoreTest, WorkedExamplesOnAFileOfFiveMillionBytes) {
        .begin = 2,
        .end = 1234},
       {.name = "i = 1000",
-       .g = kG,
+       .g = g,
        .size = kSize,
        .nuls = {200000, 200300},
        .i = 1000,
@@ -159,7 +177,7 @@ TEST(ArticleStoreTest, WorkedExamplesOnAFileOfFiveMillionBytes) {
        .begin = 200002,
        .end = 200300},
       {.name = "long article",
-       .g = kG,
+       .g = g,
        .size = kSize,
        .nuls = {200000, 350000},
        .i = 1000,
@@ -168,7 +186,7 @@ TEST(ArticleStoreTest, WorkedExamplesOnAFileOfFiveMillionBytes) {
        .begin = 200002,
        .end = 350000},
       {.name = "near the end",
-       .g = kG,
+       .g = g,
        .size = kSize,
        .nuls = {4990000, 4990300},
        .i = 1000,
@@ -177,7 +195,7 @@ TEST(ArticleStoreTest, WorkedExamplesOnAFileOfFiveMillionBytes) {
        .begin = 4990002,
        .end = 4990300},
       {.name = "i = 0, view end",
-       .g = kG,
+       .g = g,
        .size = kSize,
        .nuls = {},
        .i = 0,
@@ -186,7 +204,7 @@ TEST(ArticleStoreTest, WorkedExamplesOnAFileOfFiveMillionBytes) {
        .begin = 2,
        .end = 131072},
       {.name = "i = 1000, view end",
-       .g = kG,
+       .g = g,
        .size = kSize,
        .nuls = {200000},
        .i = 1000,
@@ -195,7 +213,7 @@ TEST(ArticleStoreTest, WorkedExamplesOnAFileOfFiveMillionBytes) {
        .begin = 200002,
        .end = 327680},
       {.name = "long article, view end",
-       .g = kG,
+       .g = g,
        .size = kSize,
        .nuls = {200000},
        .i = 1000,
@@ -204,7 +222,7 @@ TEST(ArticleStoreTest, WorkedExamplesOnAFileOfFiveMillionBytes) {
        .begin = 200002,
        .end = 458752},
       {.name = "near the end, view end",
-       .g = kG,
+       .g = g,
        .size = kSize,
        .nuls = {4990000},
        .i = 1000,
@@ -228,7 +246,8 @@ TEST(ArticleStoreTest, WorkedExamplesShareOneFile) {
     index += u"СЛОВО‰" + std::u16string(value, value + std::strlen(value)) + u"\r\n";
   }
   StoreFixture fixture;
-  fixture.Open(PatternFile(5000000, {1234, 200000, 200300, 4990000, 4990300}), index, kG);
+  fixture.Open(PatternFile(5000000, {1234, 200000, 200300, 4990000, 4990300}), index,
+               ExampleGranularity());
   EXPECT_EQ(fixture.Store().StoreSize(), 5000000);
   EXPECT_EQ(fixture.Store().GetArticle(0).size(), 616u);
   EXPECT_EQ(fixture.Store().GetArticle(1000).size(), 149u);
@@ -581,13 +600,16 @@ TEST(ArticleStoreTest, OpenStoreFailures) {
   DicIndex index;
   index.LoadText(u"А‰4");
   std::filesystem::create_directory(folder / "folder.uvs");
+  test_files::MakeFifo(folder / "fifo.uvs");
   WriteFile(folder / "empty.uvs", "");
-  for (const char* name : {"absent.uvs", "folder.uvs"}) {
+  for (const char* name : {"absent.uvs", "folder.uvs", "fifo.uvs"}) {
     ArticleStore store(index);
     store.SetGranularity(4096);
-    EXPECT_THAT([&] { store.OpenStore(folder / name); },
-                ThrowsMessage<EMMFError>(StrEq("Ошибка открытия файла")))
-        << name;
+    test_files::ExpectNoWaitOn(folder / "fifo.uvs", [&] {
+      EXPECT_THAT([&] { store.OpenStore(folder / name); },
+                  ThrowsMessage<EMMFError>(StrEq("Ошибка открытия файла")))
+          << name;
+    });
     EXPECT_FALSE(store.IsOpen());
     ExpectMessage([&] { store.GetArticle(0); }, kViewFailed);
   }
@@ -626,10 +648,56 @@ TEST(ArticleStoreTest, NothingIsFetchedBeforeOpenOrAfterClose) {
 TEST(ArticleStoreTest, TheOpenFileOutlivesItsName) {
   StoreFixture fixture;
   fixture.Open("\xFF\xFE" + Utf16Le(u"ЁЖ") + std::string(2, '\0'), u"ЁЖ‰6", 4096);
-  std::filesystem::remove(fixture.Path());
+  std::error_code refused;
+  std::filesystem::remove(fixture.Path(), refused);
+#ifndef _WIN32
+  EXPECT_FALSE(refused) << refused.message();
+#endif
+  // Windows may refuse to delete a mapped file; either way the article is still there.
   EXPECT_EQ(fixture.Store().GetArticle(0), u"ЁЖ");
 }
 
+#ifdef _WIN32
+// The article file is opened without sharing, as the store's open asks: a file another program
+// holds open fails the open with the store's own message and loses nothing; a retry after that
+// program lets go opens it. Once the store has it, others may open it again, but the mapping
+// keeps them from cutting it short, and what they write is what the next fetch reads.
+TEST(ArticleStoreTest, AnArticleFileHeldOpenByAnotherHandle) {
+  const std::string bytes = PatternFile(200000, {1000, 150000});
+  StoreFixture fixture;
+  WriteFile(fixture.Path(), bytes);
+  HANDLE other = CreateFileW(fixture.Path().c_str(), GENERIC_READ,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  ExpectMessage([&] { fixture.Open(bytes, u"А‰1000\r\nБ‰150000", kG); }, "Ошибка открытия файла");
+  EXPECT_FALSE(fixture.Store().IsOpen());
+  ExpectMessage([&] { fixture.Store().GetArticle(0); }, kViewFailed);
+  CloseHandle(other);
+
+  fixture.Open(bytes, u"А‰1000\r\nБ‰150000", kG);
+  ArticleStore& store = fixture.Store();
+  ASSERT_EQ(store.GetArticle(1), UnitsBetween(bytes, 1002, 150000));
+  HANDLE writer = CreateFileW(fixture.Path().c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  LARGE_INTEGER at{};
+  at.QuadPart = 20000;
+  ASSERT_TRUE(SetFilePointerEx(writer, at, nullptr, FILE_BEGIN));
+  EXPECT_FALSE(SetEndOfFile(writer));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_USER_MAPPED_FILE));
+  EXPECT_EQ(store.GetArticle(1), UnitsBetween(bytes, 1002, 150000));
+  at.QuadPart = 2;
+  ASSERT_TRUE(SetFilePointerEx(writer, at, nullptr, FILE_BEGIN));
+  DWORD written = 0;
+  ASSERT_TRUE(::WriteFile(writer, "Z", 2, &written, nullptr));  // 'Z' and its zero byte
+  CloseHandle(writer);
+  EXPECT_EQ(store.GetArticle(0)[0], u'Z');
+  EXPECT_EQ(store.GetArticle(1), UnitsBetween(bytes, 1002, 150000));
+}
+#endif
+
+#ifndef _WIN32
 TEST(ArticleStoreTest, AFileThatShrankAfterOpeningFailsTheFetch) {
   const std::string bytes = PatternFile(40000, {1000, 30000});
   StoreFixture fixture;
@@ -650,6 +718,7 @@ TEST(ArticleStoreTest, AFileThatShrankAfterOpeningFailsTheFetch) {
   EXPECT_EQ(store.GetArticle(0), UnitsBetween(changed, 2, 1000));
   EXPECT_EQ(store.GetArticle(0)[0], u'Z');
 }
+#endif
 
 }  // namespace
 }  // namespace lexmira

@@ -12,6 +12,7 @@
 #include "platform/text_file.h"
 #include "platform/unicode.h"
 #include "support/error_matchers.h"
+#include "support/fifo.h"
 #include "support/temp_folder.h"
 
 namespace lexmira {
@@ -207,11 +208,14 @@ TEST(IndexTest, LinesKeepFileOrderAndDuplicates) {
 TEST(IndexTest, AnIndexThatCannotBeOpenedFailsWithItsPath) {
   TempFolder folder;
   std::filesystem::create_directory(folder / "folder.ogl");
+  test_files::MakeFifo(folder / "fifo.ogl");
   WriteFile(folder / "empty.ogl", "");
-  for (const auto& path : {folder / "absent.ogl", folder / "folder.ogl"}) {
+  for (const auto& path : {folder / "absent.ogl", folder / "folder.ogl", folder / "fifo.ogl"}) {
     DicIndex index;
-    EXPECT_THAT([&] { index.Load(path); }, ThrowsMessage<EFOpenError>(NamesFileWithReason(
-                                               "Cannot open file \"" + path.string() + "\". ")));
+    test_files::ExpectNoWaitOn(folder / "fifo.ogl", [&] {
+      EXPECT_THAT([&] { index.Load(path); }, ThrowsMessage<EFOpenError>(NamesFileWithReason(
+                                                 "Cannot open file \"" + path.string() + "\". ")));
+    });
     EXPECT_EQ(index.Count(), 0);
   }
   DicIndex index;

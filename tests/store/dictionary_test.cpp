@@ -7,6 +7,8 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "support/dictionary_fixture.h"
+#include "support/fifo.h"
 #include "support/temp_folder.h"
 
 namespace lexmira {
@@ -22,14 +24,20 @@ TEST(DictionaryTest, DataPathsAreDicNameTwice) {
   EXPECT_EQ(dictionary.Path(kArticlesExt), std::filesystem::path("mirnel") / "mirnel.uvs");
   EXPECT_EQ(dictionary.Path(kRangesExt), std::filesystem::path("mirnel") / "mirnel.dvc");
   EXPECT_TRUE(dictionary.Path(kIndexExt).is_relative());
-  EXPECT_EQ(dictionary.Path(kIndexExt).string(), "mirnel/mirnel.ogl");
+  // Joined with the platform's separator.
+#ifdef _WIN32
+  EXPECT_EQ(dictionary.Path(kIndexExt).native(), L"mirnel\\mirnel.ogl");
+#else
+  EXPECT_EQ(dictionary.Path(kIndexExt).native(), "mirnel/mirnel.ogl");
+#endif
 }
 
-enum class Kind { kAbsent, kFile, kFolder };
+enum class Kind { kAbsent, kFile, kFolder, kFifo };
 
 void Make(const std::filesystem::path& path, Kind kind) {
   if (kind == Kind::kFile) WriteFile(path, "x");
   if (kind == Kind::kFolder) std::filesystem::create_directories(path);
+  if (kind == Kind::kFifo) test_files::MakeFifo(path);
 }
 
 TEST(DictionaryTest, RequiredFilesAreTheIndexAndTheArticlesAsFiles) {
@@ -41,6 +49,7 @@ TEST(DictionaryTest, RequiredFilesAreTheIndexAndTheArticlesAsFiles) {
       {Kind::kFile, Kind::kFile, true},    {Kind::kFile, Kind::kAbsent, false},
       {Kind::kAbsent, Kind::kFile, false}, {Kind::kFolder, Kind::kFile, false},
       {Kind::kFile, Kind::kFolder, false}, {Kind::kAbsent, Kind::kAbsent, false},
+      {Kind::kFifo, Kind::kFile, false},   {Kind::kFile, Kind::kFifo, false},
   };
   for (const auto& row : rows) {
     TempFolder folder;
@@ -74,6 +83,9 @@ TEST(DictionaryTest, LetterRangesAreSwitchedOnByAFileAndNeverOff) {
   EXPECT_FALSE(dictionary.DetectLetterRanges());
   std::filesystem::create_directories("mirnel/mirnel.dvc");
   EXPECT_FALSE(dictionary.DetectLetterRanges());  // a folder does not count
+  std::filesystem::remove("mirnel/mirnel.dvc");
+  test_files::MakeFifo("mirnel/mirnel.dvc");
+  EXPECT_FALSE(dictionary.DetectLetterRanges());  // nor a FIFO
   EXPECT_FALSE(dictionary.HasLetterRanges());
   std::filesystem::remove("mirnel/mirnel.dvc");
   std::string record(472, '\0');
@@ -138,10 +150,29 @@ TEST(DictionaryTest, AnIndexReadAheadIsTakenOrFailsAtItsOwnStep) {
   Dictionary failing("tarvel");
   failing.ReadIndexAhead();
   EXPECT_THAT([&] { failing.LoadData(); },
-              testing::ThrowsMessage<EFOpenError>(testing::HasSubstr("tarvel.ogl")));
+              ::testing::ThrowsMessage<EFOpenError>(::testing::HasSubstr("tarvel.ogl")));
   EXPECT_EQ(failing.Index().Count(), 0);
   EXPECT_FALSE(failing.Store().IsOpen());
   EXPECT_THROW(failing.LoadIndex(), EFOpenError);  // the file itself, now
+}
+
+// A base name with letters beyond any ANSI code page, found from the working directory as the
+// viewer finds it and by path as the tools do.
+TEST(DictionaryTest, DataFoldersNamedInAnyScriptOpen) {
+  TempFolder folder;
+  const std::string name = "толковый-日本";
+  testing::WriteDictionary(folder.Path() / Utf8Path("словари"), name,
+                           {{u"ЁЖ", u"ЁЖ колючий"}, {u"ЮЛА", u"ЮЛА"}});
+  {
+    WorkingDirectory cwd(folder.Path() / Utf8Path("словари"));
+    Dictionary dictionary(name);
+    ASSERT_TRUE(dictionary.FindDataFiles());
+    dictionary.LoadData();
+    EXPECT_EQ(dictionary.GetArticle(1), u"ЮЛА");
+  }
+  const auto opened = OpenDataFolder(folder.Path() / Utf8Path("словари/" + name + "/"));
+  EXPECT_EQ(opened->DicName(), name);
+  EXPECT_EQ(opened->GetArticle(0), u"ЁЖ колючий");
 }
 
 TEST(DictionaryTest, MissingFilesFailWithTheirOwnErrors) {
@@ -183,6 +214,21 @@ TEST(DictionaryTest, OpenDataFolderOpensAsTheViewerDoes) {
   // The range table is read first: a short one fails before the required files are tested.
   WriteFile("data/ed/ed.dvc", std::string(10, '\0'));
   EXPECT_THROW(OpenDataFolder("data/ed"), EInOutError);
+  std::filesystem::remove("data/ed/ed.dvc");
+  // A FIFO in place of a file is no file, for the tools as for the viewer, and is never read.
+  for (const char* name : {"data/ed/ed.ogl", "data/ed/ed.uvs"}) {
+    std::filesystem::rename(name, "kept");
+    test_files::MakeFifo(name);
+    test_files::ExpectNoWaitOn(name, [] {
+      EXPECT_THAT([] { OpenDataFolder("data/ed"); },
+                  ::testing::ThrowsMessage<Exception>(::testing::StrEq(std::string(kDataMissing))));
+    });
+    std::filesystem::remove(name);
+    std::filesystem::rename("kept", name);
+  }
+  test_files::MakeFifo("data/ed/ed.dvc");
+  test_files::ExpectNoWaitOn("data/ed/ed.dvc",
+                             [] { EXPECT_FALSE(OpenDataFolder("data/ed")->HasLetterRanges()); });
   std::filesystem::remove("data/ed/ed.dvc");
   const auto dictionary = OpenDataFolder("data/ed/");
   EXPECT_FALSE(dictionary->HasLetterRanges());

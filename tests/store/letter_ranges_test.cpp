@@ -6,6 +6,7 @@
 
 #include "platform/errors.h"
 #include "support/error_matchers.h"
+#include "support/fifo.h"
 #include "support/temp_folder.h"
 
 namespace lexmira {
@@ -74,6 +75,19 @@ TEST(LetterRangesTest, AShortRecordFailsAfterKeepingWhatWasRead) {
   WriteFile(folder / "empty.dvc", "");
   EXPECT_THROW(LetterRanges().Load(folder / "empty.dvc"), EInOutError);
 }
+
+#ifndef _WIN32
+TEST(LetterRangesTest, AFifoRaisesTheInOutErrorInsteadOfWaiting) {
+  TempFolder folder;
+  test_files::MakeFifo(folder / "r.dvc");
+  LetterRanges ranges;
+  test_files::ExpectNoWaitOn(folder / "r.dvc", [&] {
+    EXPECT_THAT([&] { ranges.Load(folder / "r.dvc"); },
+                ThrowsMessage<EInOutError>(StrEq("Not a regular file")));
+  });
+  EXPECT_EQ(ranges[0].first, 0);
+}
+#endif
 
 TEST(LetterRangesTest, AMissingFileRaisesTheInOutError) {
   TempFolder folder;

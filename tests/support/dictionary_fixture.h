@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/unicode.h"
 #include "store/letter_ranges.h"
 #include "support/temp_folder.h"
@@ -29,6 +30,7 @@ class TempWorkDir {
 using test_files::WriteFile;
 
 // Writes name/name.ogl (UTF-8 with a mark) and name/name.uvs; with ranges, name/name.dvc too.
+// The name is UTF-8.
 inline void WriteDictionary(const std::filesystem::path& root, const std::string& name,
                             const std::vector<FixtureEntry>& entries,
                             const std::vector<LetterRange>* ranges = nullptr) {
@@ -39,9 +41,9 @@ inline void WriteDictionary(const std::filesystem::path& root, const std::string
     ogl += Utf16ToUtf8(e.headword) + "\xE2\x80\xB0" + std::to_string(uvs.size()) + "\r\n";
     uvs += std::string(2, '\0');
   }
-  const std::filesystem::path dir = root / name;
-  WriteFile(dir / (name + ".ogl"), ogl);
-  WriteFile(dir / (name + ".uvs"), uvs);
+  const std::filesystem::path dir = root / Utf8Path(name);
+  WriteFile(dir / Utf8Path(name + ".ogl"), ogl);
+  WriteFile(dir / Utf8Path(name + ".uvs"), uvs);
   if (ranges) {
     std::string dvc;
     for (int e = 0; e < kLetterRangeCount; ++e) {
@@ -51,7 +53,7 @@ inline void WriteDictionary(const std::filesystem::path& root, const std::string
         for (int k = 0; k < 4; ++k) dvc += static_cast<char>((u >> (8 * k)) & 0xFF);
       }
     }
-    WriteFile(dir / (name + ".dvc"), dvc);
+    WriteFile(dir / Utf8Path(name + ".dvc"), dvc);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 #include "gui/application.h"
+#include "gui/article_scheme.h"
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
   if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 #endif
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);  // the engine asks for it first
+  lexmira::RegisterArticleScheme();
   testing::InitGoogleTest(&argc, argv);
   lexmira::Application app(argc, argv);
   return RUN_ALL_TESTS();

@@ -1,11 +1,9 @@
 // Temporary folders and byte-exact files for the platform and store tests.
 #pragma once
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -15,10 +13,18 @@ namespace lexmira::test_files {
 class TempFolder {
  public:
   TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lexmira-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
-      throw std::filesystem::filesystem_error("mkdtemp", std::make_error_code(std::errc::io_error));
-    path_ = pattern;
+    const std::filesystem::path root = std::filesystem::temp_directory_path();
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const auto name = "lexmira-test-" + std::to_string(random() % 100000000);
+      // false for a folder that exists already: another name then.
+      if (std::filesystem::create_directory(root / name)) {
+        path_ = root / name;
+        return;
+      }
+    }
+    throw std::filesystem::filesystem_error("no free temporary folder name", root,
+                                            std::make_error_code(std::errc::file_exists));
   }
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
@@ -26,6 +32,13 @@ class TempFolder {
     std::error_code ec;
     std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, ec);
+#ifdef _WIN32
+    // Windows deletes no read-only file.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(path_, ec)) {
+      std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_write,
+                                   std::filesystem::perm_options::add, ec);
+    }
+#endif
     std::filesystem::remove_all(path_, ec);
   }
 

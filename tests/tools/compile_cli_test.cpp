@@ -1,14 +1,15 @@
 // The command-line tool: exit status, messages, and what it leaves on disk.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/text_file.h"
 #include "support/dictionary_fixture.h"
+#include "support/run_program.h"
 #include "tools/compile_support.h"
 
 namespace lexmira {
@@ -26,12 +27,19 @@ struct ToolRun {
 };
 
 // Runs the tool in the current (temporary) working directory.
+ToolRun RunCompiler(const std::vector<std::string>& args) {
+  static const fs::path program = test_files::BuildPath(LEXMIRA_COMPILE_EXE);
+  WriteFile("in.txt", std::string());
+  const int status = test_files::RunProgram(program, args, "in.txt", "out.txt", "err.txt");
+  return {status, ReadFileBytes("out.txt"), ReadFileBytes("err.txt")};
+}
+
+// The arguments separated by spaces.
 ToolRun RunCompiler(const std::string& arguments) {
-  const std::string command =
-      std::string("'") + LEXMIRA_COMPILE_EXE + "' " + arguments + " >out.txt 2>err.txt";
-  const int raw = std::system(command.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFileBytes("out.txt"),
-          ReadFileBytes("err.txt")};
+  std::vector<std::string> args;
+  std::istringstream words(arguments);
+  for (std::string word; words >> word;) args.push_back(word);
+  return RunCompiler(args);
 }
 
 const std::string kGood = Source({"АХ\tАХ, межд.", "ДОМ\tДОМ, -а, м.", "КОТ\tКОТ, -а, м."});
@@ -113,6 +121,63 @@ TEST(CompileCliTest, RefusedSourceLeavesAnEarlierSetAsItWas) {
   std::vector<fs::path> names;
   for (const auto& item : fs::directory_iterator("ed")) names.push_back(item.path().filename());
   EXPECT_EQ(names.size(), 3u) << "a temporary file was left";
+}
+
+// Names in any script reach the program whole from its command line (on Windows the wide one:
+// the ANSI arguments would have lost the Japanese letters).
+TEST(CompileCliTest, SourceAndFolderNamedInAnyScript) {
+  TempWorkDir work;
+  WriteFile(Utf8Path("исходник-日本.txt"), kGood);
+  const ToolRun run = RunCompiler("исходник-日本.txt словари/ёлка-日本");
+  EXPECT_EQ(run.status, 0) << run.err;
+  for (const char* ext : {".ogl", ".uvs"}) {
+    EXPECT_TRUE(fs::is_regular_file(Utf8Path(std::string("словари/ёлка-日本/ёлка-日本") + ext)))
+        << ext;
+  }
+  const ToolRun missing = RunCompiler("нет-日本.txt ed");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("нет-日本.txt"), std::string::npos) << missing.err;
+}
+
+// The samples as the build compiles them (data/CMakeLists.txt): the program writes the bytes
+// the library compiles.
+TEST(CompileCliTest, TheSampleDictionariesCompileAsInTheLibrary) {
+  struct Sample {
+    const char* name;
+    std::vector<std::string> options;
+    CompileOptions compile;
+  };
+  const Sample samples[] = {
+      {"tarvel",
+       {"--encoding", "utf16", "--ranges"},
+       {.encoding = IndexEncoding::kUtf16, .ranges = RangeMode::kRanges}},
+      {"mirnel",
+       {"--encoding", "ansi", "--ranges"},
+       {.encoding = IndexEncoding::kAnsi, .ranges = RangeMode::kRanges}},
+      {"lommer",
+       {"--encoding", "utf8", "--no-ranges"},
+       {.encoding = IndexEncoding::kUtf8, .ranges = RangeMode::kNone}},
+  };
+  for (const Sample& sample : samples) {
+    SCOPED_TRACE(sample.name);
+    TempWorkDir work;
+    const fs::path source =
+        test_files::BuildPath(LEXMIRA_SOURCE_DIR) / "data" / (std::string(sample.name) + ".txt");
+    std::vector<std::string> args = sample.options;
+    args.push_back(PathUtf8(source));
+    args.push_back(sample.name);
+    const ToolRun run = RunCompiler(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const CompiledDictionary compiled =
+        Compile(ReadFileBytes(source), PathUtf8(source), sample.compile);
+    const fs::path set = fs::path(sample.name) / sample.name;
+    EXPECT_TRUE(ReadFileBytes(set.string() + ".ogl") == compiled.ogl);
+    EXPECT_TRUE(ReadFileBytes(set.string() + ".uvs") == compiled.uvs);
+    EXPECT_EQ(fs::exists(set.string() + ".dvc"), compiled.dvc.has_value());
+    if (compiled.dvc) {
+      EXPECT_TRUE(ReadFileBytes(set.string() + ".dvc") == *compiled.dvc);
+    }
+  }
 }
 
 TEST(CompileCliTest, UsageAndItsMistakes) {

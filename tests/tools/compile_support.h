@@ -2,11 +2,11 @@
 #pragma once
 
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 
+#include "support/temp_folder.h"
 #include "tools/compile/compiler.h"
 
 namespace lexmira::testing {
@@ -21,9 +21,7 @@ inline std::string Source(std::initializer_list<std::string_view> lines) {
   return out;
 }
 
-inline void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using test_files::WriteFile;
 
 inline CompiledDictionary CompileSource(const std::string& source, CompileOptions options = {}) {
   return Compile(source, "src.txt", options);

@@ -1,5 +1,6 @@
 #include "tools/compile/compiler.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "store/dictionary.h"
 #include "store/letter_ranges.h"
 #include "support/dictionary_fixture.h"
+#include "support/run_program.h"
 #include "tools/compile/output.h"
 #include "tools/compile/reachability.h"
 #include "tools/compile_support.h"
@@ -178,16 +180,11 @@ TEST(CompilerTest, LetterRangesCoverEachLetterAndTheLookupFindsEveryHeadword) {
 
 TEST(CompilerTest, LetterNotContiguousIsRefusedNamingItAndTwoPositions) {
   const std::string source = Source({"КОТ\tКОТ", "ЛЕС\tЛЕС", "КИТ\tКИТ"});
-  try {
-    CompileSource(source, {.ranges = RangeMode::kRanges});
-    FAIL() << "no error";
-  } catch (const ECompileError& error) {
-    const std::string message = error.Message();
-    EXPECT_TRUE(message.starts_with("src.txt:3: ")) << message;
-    EXPECT_NE(message.find("range letter К"), std::string::npos) << message;
-    EXPECT_NE(message.find("position 0"), std::string::npos) << message;
-    EXPECT_NE(message.find("position 2"), std::string::npos) << message;
-  }
+  using ::testing::HasSubstr;
+  EXPECT_THAT([&] { CompileSource(source, {.ranges = RangeMode::kRanges}); },
+              ::testing::ThrowsMessage<ECompileError>(::testing::AllOf(
+                  ::testing::StartsWith("src.txt:3: "), HasSubstr("range letter К"),
+                  HasSubstr("position 0"), HasSubstr("position 2"))));
 }
 
 TEST(CompilerTest, GroupRangesGroupsStablyOtherFirstThenLatinThenCyrillic) {
@@ -397,7 +394,7 @@ TEST(CompilerTest, SampleDictionariesCompileWithOnlyHomonymWarnings) {
   };
   for (const Sample& s : samples) {
     const std::filesystem::path path =
-        std::filesystem::path(LEXMIRA_SOURCE_DIR) / "data" / (std::string(s.name) + ".txt");
+        test_files::BuildPath(LEXMIRA_SOURCE_DIR) / "data" / (std::string(s.name) + ".txt");
     SCOPED_TRACE(s.name);
     CompiledDictionary compiled;
     ASSERT_NO_THROW(compiled = Compile(ReadFileBytes(path), s.name, s.options));

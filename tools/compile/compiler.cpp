@@ -8,6 +8,7 @@
 #include "platform/unicode.h"
 #include "store/dic_index.h"
 #include "store/letter_ranges.h"
+#include "tools/compile/data_bytes.h"
 #include "tools/compile/reachability.h"
 
 namespace lexmira {
@@ -27,18 +28,6 @@ std::string LetterName(int entry) {
 std::string Describe(const SourceEntry& e, std::size_t position) {
   return "position " + std::to_string(position) + " (line " + std::to_string(e.line) + ", \"" +
          Utf16ToUtf8(e.headword) + "\")";
-}
-
-void AppendUtf16Le(std::string& out, std::u16string_view text) {
-  for (char16_t c : text) {
-    out += static_cast<char>(c & 0xFF);
-    out += static_cast<char>(c >> 8);
-  }
-}
-
-void AppendInt32Le(std::string& out, std::int32_t value) {
-  const auto u = static_cast<std::uint32_t>(value);
-  for (int k = 0; k < 4; ++k) out += static_cast<char>((u >> (8 * k)) & 0xFF);
 }
 
 void CheckHeadwords(const std::vector<SourceEntry>& entries, const std::string& source_name) {
@@ -103,11 +92,12 @@ std::string EncodeIndex(const std::vector<SourceEntry>& entries,
     case IndexEncoding::kAnsi:
       for (std::size_t i = 0; i < lines.size(); ++i) {
         bool lossy = false;
-        out += EncodeAnsi(lines[i], &lossy);
+        // Windows-1251 whatever the system's code page: the file is read on Russian systems.
+        out += EncodeWindows1251(lines[i], &lossy);
         if (!lossy) continue;
         for (char16_t c : entries[i].headword) {
           bool missing = false;
-          EncodeAnsi(std::u16string(1, c), &missing);
+          EncodeWindows1251(std::u16string(1, c), &missing);
           if (!missing) continue;
           char code[8];
           std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));

@@ -1,12 +1,11 @@
 #include "tools/compile/output.h"
 
 #include <cerrno>
-#include <fstream>
 #include <system_error>
 #include <utility>
-#include <vector>
 
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "store/dictionary.h"
 
 namespace lexmira {
@@ -15,61 +14,127 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void WriteWhole(const fs::path& path, const std::string& bytes) {
-  errno = 0;
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  if (!file) throw CannotCreateFileError(path, errno ? errno : EACCES);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  file.close();
-  if (!file) {
-    const int error = errno ? errno : EIO;
-    std::error_code ignored;
-    fs::remove(path, ignored);
-    throw CannotCreateFileError(path, error);
-  }
+int ErrnoOr(int fallback) { return errno ? errno : fallback; }
+
+// Windows refuses to delete or replace a read-only file (POSIX asks only the folder): a set
+// written with --read-only is made writable just before its files go.
+void AllowReplacing(const fs::path& path) {
+#ifdef _WIN32
+  std::error_code ignored;
+  fs::permissions(path, fs::perms::owner_write, fs::perm_options::add, ignored);
+#else
+  (void)path;
+#endif
+}
+
+void RemoveQuietly(const fs::path& path) {
+  AllowReplacing(path);
+  std::error_code ignored;
+  fs::remove(path, ignored);
 }
 
 }  // namespace
 
-void WriteDictionary(const CompiledDictionary& dictionary, const fs::path& dic_dir,
-                     bool read_only) {
-  const std::string name = DataFolderName(dic_dir);
+DataSetWriter::DataSetWriter(fs::path dic_dir, bool read_only)
+    : dic_dir_(std::move(dic_dir)), name_(DataFolderName(dic_dir_)), read_only_(read_only) {
+  fs::path folder = dic_dir_.has_filename() ? dic_dir_ : dic_dir_.parent_path();
   std::error_code ec;
-  fs::create_directories(dic_dir, ec);
-  if (ec) throw CannotCreateFileError(dic_dir, ec.value());
+  while (!folder.empty() && !fs::exists(folder, ec)) {
+    created_folders_.push_back(folder);
+    folder = folder.parent_path();
+  }
+  fs::create_directories(dic_dir_, ec);
+  if (ec) {
+    Discard();
+    throw CannotCreateFileError(dic_dir_, ec);
+  }
+  const fs::path uvs = Temporary(".uvs");
+  RemoveQuietly(uvs);  // a read-only leftover of an interrupted run
+  temporaries_.push_back(uvs);
+  errno = 0;
+  articles_.open(uvs, std::ios::binary | std::ios::trunc);
+  if (!articles_) {
+    const int error = ErrnoOr(EACCES);
+    Discard();
+    throw CannotCreateFileError(uvs, error);
+  }
+}
 
-  std::vector<std::pair<fs::path, const std::string*>> files = {
-      {dic_dir / (name + ".ogl"), &dictionary.ogl}, {dic_dir / (name + ".uvs"), &dictionary.uvs}};
-  if (dictionary.dvc) files.emplace_back(dic_dir / (name + ".dvc"), &*dictionary.dvc);
+DataSetWriter::~DataSetWriter() {
+  if (!committed_) Discard();
+}
 
-  std::vector<fs::path> temporaries;
+fs::path DataSetWriter::Final(const char* ext) const { return dic_dir_ / Utf8Path(name_ + ext); }
+
+fs::path DataSetWriter::Temporary(const char* ext) const {
+  fs::path path = Final(ext);
+  path += ".part";
+  return path;
+}
+
+void DataSetWriter::WriteWhole(const fs::path& path, const std::string& bytes) {
+  RemoveQuietly(path);
+  temporaries_.push_back(path);
+  errno = 0;
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  if (!file) throw CannotCreateFileError(path, ErrnoOr(EACCES));
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  file.close();
+  if (!file) throw CannotCreateFileError(path, ErrnoOr(EIO));
+}
+
+void DataSetWriter::Commit() {
+  errno = 0;
+  articles_.close();
+  if (!articles_) throw CannotCreateFileError(Temporary(".uvs"), ErrnoOr(EIO));
+  WriteWhole(Temporary(".ogl"), ogl_);
+  if (dvc_) WriteWhole(Temporary(".dvc"), *dvc_);
+
+  std::vector<std::pair<fs::path, fs::path>> renames = {{Temporary(".ogl"), Final(".ogl")},
+                                                        {Temporary(".uvs"), Final(".uvs")}};
+  if (dvc_) renames.emplace_back(Temporary(".dvc"), Final(".dvc"));
   try {
-    for (const auto& [path, bytes] : files) {
-      fs::path temporary = path;
-      temporary += ".part";
-      temporaries.push_back(temporary);
-      fs::remove(temporary, ec);  // a read-only leftover of an interrupted run
-      WriteWhole(temporary, *bytes);
-      if (read_only) {
+    if (read_only_) {
+      for (const auto& [temporary, final_path] : renames) {
         fs::permissions(temporary,
                         fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
       }
     }
     // An old range table beside a new index would switch the viewer to wrong ranges: it goes
     // before any new file takes its place.
-    if (!dictionary.dvc) {
-      const fs::path stale = dic_dir / (name + ".dvc");
-      fs::remove(stale, ec);
-      if (ec) throw CannotCreateFileError(stale, ec.value());
+    if (!dvc_) {
+      std::error_code ec;
+      AllowReplacing(Final(".dvc"));
+      fs::remove(Final(".dvc"), ec);
+      if (ec) throw CannotCreateFileError(Final(".dvc"), ec);
     }
-    for (std::size_t i = 0; i < files.size(); ++i) fs::rename(temporaries[i], files[i].first);
+    for (const auto& [temporary, final_path] : renames) {
+      AllowReplacing(final_path);
+      fs::rename(temporary, final_path);
+    }
   } catch (const fs::filesystem_error& error) {
-    for (const fs::path& temporary : temporaries) fs::remove(temporary, ec);
-    throw CannotCreateFileError(error.path1(), error.code().value());
-  } catch (const Exception&) {
-    for (const fs::path& temporary : temporaries) fs::remove(temporary, ec);
-    throw;
+    throw CannotCreateFileError(error.path1(), error.code());
   }
+  committed_ = true;
+}
+
+void DataSetWriter::Discard() noexcept {
+  std::error_code ec;
+  if (articles_.is_open()) articles_.close();
+  for (const fs::path& temporary : temporaries_) RemoveQuietly(temporary);
+  // Only folders left empty go: a folder someone else filled meanwhile stays.
+  for (const fs::path& folder : created_folders_) fs::remove(folder, ec);
+}
+
+void WriteDictionary(const CompiledDictionary& dictionary, const fs::path& dic_dir,
+                     bool read_only) {
+  DataSetWriter writer(dic_dir, read_only);
+  errno = 0;
+  writer.Articles().write(dictionary.uvs.data(),
+                          static_cast<std::streamsize>(dictionary.uvs.size()));
+  writer.SetIndex(dictionary.ogl);
+  writer.SetRanges(dictionary.dvc);
+  writer.Commit();
 }
 
 }  // namespace lexmira

@@ -1,5 +1,6 @@
 #include "tools/lookup/lookup_tool.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <istream>
 #include <memory>
@@ -7,6 +8,7 @@
 
 #include "lookup/search_key.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/unicode.h"
 #include "store/dictionary.h"
 #include "view/page.h"
@@ -16,7 +18,7 @@ namespace lexmira {
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: lexmira-lookup [--article | --page] FOLDER [WORD...]\n"
+    "usage: lexmira-lookup [--json] [--article | --page] FOLDER [WORD...]\n"
     "\n"
     "Looks each WORD up in the dictionary data folder FOLDER (FOLDER/NAME.ogl, .uvs and the\n"
     "optional .dvc, NAME being FOLDER's last component) exactly as the viewer does when the\n"
@@ -28,6 +30,9 @@ constexpr std::string_view kUsage =
     "\n"
     "  --article  print the matched article, as stored, on the next line\n"
     "  --page     print the page the viewer shows for it on the next line\n"
+    "  --json     print one JSON object per word and line instead: {\"word\": ...,\n"
+    "             \"position\": N or null, \"headword\": ... or null}, with \"article\" or\n"
+    "             \"page\" (or null) added by --article or --page\n"
     "  --         end of options (for a FOLDER beginning with '-')\n"
     "  --help     show this text\n"
     "\n"
@@ -41,20 +46,22 @@ int UsageError(std::ostream& err, const std::string& message) {
   return 2;
 }
 
+struct OutputMode {
+  LookupOutput output = LookupOutput::kLine;
+  bool json = false;
+};
+
 // Writes one word's lines; false when its article could not be fetched.
-bool LookUpWord(const Dictionary& dictionary, LookupOutput output, std::string_view word_utf8,
+bool LookUpWord(const Dictionary& dictionary, OutputMode mode, std::string_view word_utf8,
                 std::ostream& out, std::ostream& err) {
-  const std::optional<LookupMatch> match = FindWord(dictionary, Utf8ToUtf16(word_utf8));
-  if (!match) {
-    out << "-\n";
-    return true;
-  }
+  const std::u16string word = Utf8ToUtf16(word_utf8);
+  const std::optional<LookupMatch> match = FindWord(dictionary, word);
   // The text is fetched before anything is written, so a failed fetch leaves no half entry.
   std::u16string text;
-  if (output != LookupOutput::kLine) {
+  if (match && mode.output != LookupOutput::kLine) {
     try {
       text = dictionary.GetArticle(match->position);
-      if (output == LookupOutput::kPage)
+      if (mode.output == LookupOutput::kPage)
         text = ArticlePage(std::move(text), match->headword.size());
     } catch (const Exception& e) {
       out.flush();
@@ -62,12 +69,80 @@ bool LookUpWord(const Dictionary& dictionary, LookupOutput output, std::string_v
       return false;
     }
   }
+  if (mode.json) {
+    out << "{\"word\": " << JsonString(word) << ", \"position\": ";
+    if (match) {
+      out << match->position << ", \"headword\": " << JsonString(match->headword);
+    } else {
+      out << "null, \"headword\": null";
+    }
+    if (mode.output != LookupOutput::kLine) {
+      out << (mode.output == LookupOutput::kArticle ? ", \"article\": " : ", \"page\": ")
+          << (match ? JsonString(text) : "null");
+    }
+    out << "}\n";
+    return true;
+  }
+  if (!match) {
+    out << "-\n";
+    return true;
+  }
   out << match->position << '\t' << Utf16ToUtf8(match->headword) << '\n';
-  if (output != LookupOutput::kLine) out << Utf16ToUtf8(text) << '\n';
+  if (mode.output != LookupOutput::kLine) out << Utf16ToUtf8(text) << '\n';
   return true;
 }
 
 }  // namespace
+
+std::string JsonString(std::u16string_view text) {
+  std::string out = "\"";
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    const bool high = c >= 0xD800 && c <= 0xDBFF;
+    const bool low = c >= 0xDC00 && c <= 0xDFFF;
+    if (high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      out += Utf16ToUtf8(text.substr(i, 2));
+      ++i;
+      continue;
+    }
+    switch (c) {
+      case u'"':
+        out += "\\\"";
+        continue;
+      case u'\\':
+        out += "\\\\";
+        continue;
+      case u'\n':
+        out += "\\n";
+        continue;
+      case u'\r':
+        out += "\\r";
+        continue;
+      case u'\t':
+        out += "\\t";
+        continue;
+      case u'\b':
+        out += "\\b";
+        continue;
+      case u'\f':
+        out += "\\f";
+        continue;
+      default:
+        break;
+    }
+    // Control characters, lone surrogates (which UTF-8 cannot carry) and the two line
+    // separators that JavaScript reads as line breaks go as escapes.
+    if (c < 0x20 || high || low || c == 0x2028 || c == 0x2029 || c == 0x7F) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
+      out += escape;
+    } else {
+      out += Utf16ToUtf8(text.substr(i, 1));
+    }
+  }
+  out += '"';
+  return out;
+}
 
 std::optional<LookupMatch> FindWord(const Dictionary& dictionary, std::u16string_view word) {
   const std::optional<std::int32_t> i = FindFirstMatch(
@@ -78,7 +153,7 @@ std::optional<LookupMatch> FindWord(const Dictionary& dictionary, std::u16string
 
 int RunLookupTool(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                   std::ostream& err) {
-  LookupOutput output = LookupOutput::kLine;
+  OutputMode mode;
   std::size_t k = 0;
   for (; k < args.size(); ++k) {
     const std::string& arg = args[k];
@@ -87,10 +162,12 @@ int RunLookupTool(const std::vector<std::string>& args, std::istream& in, std::o
       return 0;
     } else if (arg == "--article" || arg == "--page") {
       const LookupOutput chosen = arg == "--article" ? LookupOutput::kArticle : LookupOutput::kPage;
-      if (output != LookupOutput::kLine && output != chosen) {
+      if (mode.output != LookupOutput::kLine && mode.output != chosen) {
         return UsageError(err, "--article and --page exclude each other");
       }
-      output = chosen;
+      mode.output = chosen;
+    } else if (arg == "--json") {
+      mode.json = true;
     } else if (arg == "--") {
       ++k;
       break;
@@ -101,7 +178,7 @@ int RunLookupTool(const std::vector<std::string>& args, std::istream& in, std::o
     }
   }
   if (k == args.size()) return UsageError(err, "FOLDER is missing");
-  const std::filesystem::path folder_path = args[k++];
+  const std::filesystem::path folder_path = Utf8Path(args[k++]);
 
   std::unique_ptr<Dictionary> dictionary;
   try {
@@ -114,7 +191,7 @@ int RunLookupTool(const std::vector<std::string>& args, std::istream& in, std::o
   bool all_fetched = true;
   if (k < args.size()) {
     for (; k < args.size(); ++k) {
-      all_fetched &= LookUpWord(*dictionary, output, args[k], out, err);
+      all_fetched &= LookUpWord(*dictionary, mode, args[k], out, err);
     }
   } else {
     std::string line;
@@ -124,7 +201,7 @@ int RunLookupTool(const std::vector<std::string>& args, std::istream& in, std::o
       // A byte-order mark at the very start of the input belongs to no word.
       if (first && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
       first = false;
-      all_fetched &= LookUpWord(*dictionary, output, line, out, err);
+      all_fetched &= LookUpWord(*dictionary, mode, line, out, err);
     }
   }
   out.flush();

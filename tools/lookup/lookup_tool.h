@@ -22,6 +22,10 @@ struct LookupMatch {
 // The viewer's lookup of an entry text: nullopt for a blank key or no match.
 std::optional<LookupMatch> FindWord(const Dictionary& dictionary, std::u16string_view word);
 
+// A JSON string literal: quotes, backslash and control characters escaped, surrogate pairs as
+// UTF-8, lone surrogates as \u escapes (UTF-8 cannot carry them).
+std::string JsonString(std::u16string_view text);
+
 // The whole tool; args excludes the program name. Returns the exit status.
 int RunLookupTool(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                   std::ostream& err);

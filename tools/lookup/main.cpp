@@ -4,11 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/console.h"
 #include "tools/lookup/lookup_tool.h"
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
-  const std::vector<std::string> args(argv + 1, argv + argc);
+  lexmira::UseBinaryStandardStreams();
+  std::vector<std::string> args = lexmira::Utf8Arguments(argc, argv);
+  if (!args.empty()) args.erase(args.begin());
   try {
     return lexmira::RunLookupTool(args, std::cin, std::cout, std::cerr);
   } catch (const std::exception& e) {

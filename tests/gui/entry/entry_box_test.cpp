@@ -264,5 +264,36 @@ TEST_F(EntryBoxTest, TheWheelNeverStepsThroughTheItems) {
   EXPECT_TRUE(changes_.empty());
 }
 
+// The drop-down draws at most 512 code units of an item, and the box's size hint measures no
+// item, so a history line of millions of characters opens the drop-down at once. The item itself
+// stays whole: picking it puts all of it into the box.
+TEST_F(EntryBoxTest, ALongItemIsDrawnInPartAndKeptWhole) {
+  const std::u16string huge(5'000'000, u'ж');
+  std::u16string long_item;
+  while (long_item.size() < 2000) long_item += u"слово word ";
+  box_->SetItems({u"первый", huge, long_item});
+  EXPECT_EQ(box_->Item(1), huge);
+  EXPECT_EQ(box_->Items(), (std::vector<std::u16string>{u"первый", huge, long_item}));
+  QAbstractItemModel* items = box_->view()->model();
+  EXPECT_EQ(items->index(1, 0).data(Qt::DisplayRole).toString(), QString(512, QChar(u'ж')));
+  EXPECT_EQ(ToU16(items->index(2, 0).data(Qt::DisplayRole).toString()), long_item.substr(0, 512));
+  TComboBox empty;
+  TComboBox full;
+  full.SetItems({u"первый", huge, long_item});
+  EXPECT_EQ(full.sizeHint(), empty.sizeHint());
+  EXPECT_EQ(full.minimumSizeHint(), empty.minimumSizeHint());
+
+  box_->SetText(u"");
+  box_->showPopup();
+  ASSERT_TRUE(QTest::qWaitFor([this] { return PopupShown(); }));
+  QAbstractItemView* list = box_->view();
+  const QRect item = list->visualRect(list->model()->index(2, 0));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    QPoint(10, item.center().y()));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !PopupShown(); }));
+  EXPECT_EQ(box_->Text(), long_item);
+  EXPECT_EQ(changes_, std::vector<std::u16string>{long_item});
+}
+
 }  // namespace
 }  // namespace lexmira

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/qt_text.h"
 #include "support/qt_support.h"
 
 namespace lexmira::testing {
@@ -298,6 +299,36 @@ TEST_F(WordGridTest, TwoHundredThousandRowsFillAtOnceAndReachTheLast) {
   EXPECT_GE(last.top(), 0);
   EXPECT_LE(last.bottom(), grid_->viewport()->rect().bottom());
   EXPECT_EQ(seen_, (std::vector<Seen>{{kMany - 1, 0}}));
+}
+
+// A row draws at most 512 code units of its text, never half a surrogate pair, while the
+// cell keeps the whole text: a headword of millions of characters paints as fast as a short one.
+TEST_F(WordGridTest, ALongTextIsDrawnInPartAndKeptWhole) {
+  const std::u16string a512(512, u'а');
+  const std::u16string pair = u"\U0001F600";  // two code units
+  struct Row {
+    std::u16string text;
+    std::size_t drawn;
+  };
+  const Row rows[] = {
+      {a512, 512},
+      {a512 + u"б", 512},
+      {std::u16string(511, u'а') + pair + u"б", 511},
+      {std::u16string(510, u'а') + pair + u"б", 512},
+      {std::u16string(5'000'000, u'я'), 512},
+  };
+  grid_->SetRowCount(static_cast<std::int32_t>(std::size(rows)));
+  for (std::size_t r = 0; r < std::size(rows); ++r) {
+    const auto row = static_cast<std::int32_t>(r);
+    grid_->SetCell(row, rows[r].text);
+    const QString drawn = grid_->model()->index(row, 0).data(Qt::DisplayRole).toString();
+    EXPECT_EQ(static_cast<std::size_t>(drawn.size()), rows[r].drawn) << r;
+    EXPECT_EQ(ToU16(drawn), rows[r].text.substr(0, rows[r].drawn)) << r;
+    EXPECT_EQ(grid_->Cell(row), rows[r].text) << r;
+  }
+  grid_->viewport()->repaint();
+  grid_->SetRow(4);
+  EXPECT_EQ(seen_.back().row, 4);
 }
 
 }  // namespace

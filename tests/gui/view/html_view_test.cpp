@@ -26,117 +26,48 @@
 namespace lexmira {
 namespace {
 
+using testing::Article;
 using testing::JsString;
 using testing::kEngineWaitMs;
 using testing::RunJs;
+using testing::ShownWatcher;
 
-// Records every dialog and menu that is shown; dialogs are closed again at once.
-class ShownWatcher : public QObject {
- public:
-  ShownWatcher() { qApp->installEventFilter(this); }
-  ~ShownWatcher() override { qApp->removeEventFilter(this); }
-
-  std::vector<QString> dialog_texts;
-  std::vector<QMenu*> menus;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::Show) return false;
-    if (auto* box = qobject_cast<QMessageBox*>(watched)) {
-      dialog_texts.push_back(box->text());
-    } else if (auto* dialog = qobject_cast<QDialog*>(watched)) {
-      dialog_texts.push_back(dialog->windowTitle());
-    }
-    if (auto* dialog = qobject_cast<QDialog*>(watched)) {
-      QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
-    }
-    if (auto* menu = qobject_cast<QMenu*>(watched)) menus.push_back(menu);
-    return false;
-  }
-};
-
-// A window as the main window has it: the entry box, the article view and another control.
-class HtmlViewTest : public ::testing::Test {
- protected:
-  void Open(bool silent = true) {
-    window_ = std::make_unique<QWidget>();
-    auto* layout = new QVBoxLayout(window_.get());
-    entry_ = new QLineEdit(window_.get());
-    view_ = new HtmlView(silent, window_.get());
-    other_ = new QLineEdit(window_.get());
-    layout->addWidget(entry_);
-    layout->addWidget(view_, 1);
-    layout->addWidget(other_);
-    window_->resize(500, 400);
-    window_->show();
-    window_->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
-    entry_->setFocus();
-  }
-
-  // Shows the page and waits until the renderer holds it.
-  void Show(std::u16string_view html) {
-    view_->ShowHtml(html);
-    ASSERT_TRUE(view_->HasDocument());
-    RunJs(*view_, "0");
-  }
-
-  QWidget* Proxy() const { return view_->focusProxy() ? view_->focusProxy() : view_; }
-
-  // The centre of the element with this id, in the view's render widget.
-  QPoint CentreOf(const QString& id) {
-    const QVariantList xy =
-        RunJs(*view_, QStringLiteral("(function(){var r=document.getElementById('%1')"
-                                     ".getBoundingClientRect();return [r.left+r.width/2,"
-                                     "r.top+r.height/2];})()")
-                          .arg(id))
-            .toList();
-    EXPECT_EQ(xy.size(), 2);
-    return xy.size() == 2 ? QPoint(xy[0].toInt(), xy[1].toInt()) : QPoint();
-  }
-
-  std::unique_ptr<QWidget> window_;
-  QLineEdit* entry_ = nullptr;
-  HtmlView* view_ = nullptr;
-  QLineEdit* other_ = nullptr;
-};
-
-std::u16string Article(std::u16string_view fragment) {
-  return ComposePage(kHtmlHead, fragment, kHtmlTail);
-}
+class HtmlViewTest : public testing::ViewTest {};
 
 TEST_F(HtmlViewTest, FirstCallLoadsBlankDocumentThenWritesEmptyPage) {
   Open();
   EXPECT_FALSE(view_->HasDocument());
   view_->ShowHtml(u"");
   ASSERT_TRUE(view_->HasDocument());
-  EXPECT_EQ(view_->url(), QUrl("about:blank"));
+  ASSERT_TRUE(testing::WaitUntil([&] { return view_->PageLoaded(); }));
+  EXPECT_EQ(view_->url().scheme(), "lexmira");
   EXPECT_EQ(JsString(*view_, "document.documentElement.outerHTML"),
             "<html><head></head><body></body></html>");
   EXPECT_TRUE(view_->PageText().empty());
 }
 
-TEST_F(HtmlViewTest, EachCallReplacesTheWholePageInCallOrder) {
+// Shown back to back, without waiting: the last page is the document, in a window of its own
+// (each page appends its letter to a log on the window).
+TEST_F(HtmlViewTest, EachCallReplacesTheWholePage) {
   Open();
-  view_->ShowHtml(u"");
-  // Written back to back, without waiting: each page appends its letter to a log on the window.
+  Show(u"");
   for (const char16_t* letter : {u"A", u"B", u"C"}) {
     view_->ShowHtml(std::u16string(u"<html><body><p id=\"p\">") + letter +
                     u"</p><script>window.log=(window.log||'')+'" + letter +
                     u"'</script></body></html>");
   }
   EXPECT_EQ(view_->PageText().substr(0, 22), u"<html><body><p id=\"p\">");
-  EXPECT_EQ(JsString(*view_, "window.log"), "ABC");
+  ASSERT_TRUE(testing::WaitUntil([&] { return view_->PageLoaded(); }));
+  EXPECT_EQ(JsString(*view_, "window.log"), "C");
   EXPECT_EQ(JsString(*view_, "document.body.innerHTML"),
             "<p id=\"p\">C</p><script>window.log=(window.log||'')+'C'</script>");
-  EXPECT_EQ(view_->url(), QUrl("about:blank"));
 }
 
 TEST_F(HtmlViewTest, SamePageTwiceLeavesOneCopy) {
   Open();
   const std::u16string page = Article(u"<b id=\"once\">слово</b> толкование");
   view_->ShowHtml(page);
-  view_->ShowHtml(page);
+  Show(page);
   EXPECT_EQ(RunJs(*view_, "document.querySelectorAll('#once').length").toInt(), 1);
   EXPECT_EQ(RunJs(*view_, "document.getElementsByTagName('body').length").toInt(), 1);
   EXPECT_EQ(JsString(*view_, "document.body.textContent"), "слово толкование ");
@@ -161,8 +92,27 @@ TEST_F(HtmlViewTest, PodCatHidesThenShows) {
   EXPECT_EQ(JsString(*view_, "document.getElementById('l').click();" + display), "block");
 }
 
+// A link to an anchor of the article scrolls within the same page, when the user clicks it and
+// when the page's own script follows it.
+TEST_F(HtmlViewTest, InPageAnchorsScrollWithinThePage) {
+  Open();
+  Show(
+      Article(u"<p><a id=\"to\" href=\"#far\">ниже</a></p><div style=\"height:3000px\"></div>"
+              u"<p><a name=\"far\" id=\"far\">далеко</a></p>"
+              u"<script>window.mark='same page'</script>"));
+  const QUrl url = view_->url();
+  ClickAt(CentreOf(QStringLiteral("to")));
+  ASSERT_TRUE(testing::WaitUntil([&] { return RunJs(*view_, "window.scrollY").toInt() > 2000; }));
+  EXPECT_EQ(JsString(*view_, "window.mark"), "same page");
+  RunJs(*view_, "window.scrollTo(0,0);location.hash='';location.hash='far'");
+  ASSERT_TRUE(testing::WaitUntil([&] { return RunJs(*view_, "window.scrollY").toInt() > 2000; }));
+  EXPECT_EQ(JsString(*view_, "window.mark"), "same page");
+  EXPECT_EQ(view_->url().adjusted(QUrl::RemoveFragment), url.adjusted(QUrl::RemoveFragment));
+}
+
 // The page text arrives unchanged whatever it holds; only the HTML parser's own rules apply
-// (it turns CR and CRLF into LF and drops NUL).
+// (it turns CR and CRLF into LF and drops NUL), and a lone surrogate, which no encoding of a
+// document holds, arrives as U+FFFD.
 TEST_F(HtmlViewTest, AnyTextArrivesUnchanged) {
   Open();
   struct Case {
@@ -176,7 +126,7 @@ TEST_F(HtmlViewTest, AnyTextArrivesUnchanged) {
       {u"returns a\r\nb\rc", u"returns a\nb\nc"},
       {u"controls \t\x01\x1f\x7f", u""},
       {std::u16string(u"nul a") + char16_t(0) + u"b", u"nul ab"},
-      {u"lone \xD800 x \xDC00 y \xDBFF\xD800 z", u""},
+      {u"lone \xD800 x \xDC00 y \xDBFF\xD800 z", u"lone \xFFFD x \xFFFD y \xFFFD\xFFFD z"},
       {u"pair \U0001F600 кириллица ёЁ", u""},
   };
   for (const Case& c : cases) {
@@ -193,21 +143,23 @@ TEST_F(HtmlViewTest, AnyTextArrivesUnchanged) {
   }
 }
 
-TEST_F(HtmlViewTest, FiveMegabytePageArrivesWhole) {
+// Three million characters, well past the two megabytes a data URL may carry. A page this
+// size takes the engine seconds to lay out, hence the long bound.
+TEST_F(HtmlViewTest, PageOfMillionsOfCharactersArrivesWhole) {
   Open();
   std::u16string fragment;
   int paragraphs = 0;
-  while (fragment.size() < 5u * 1024 * 1024) {
+  while (fragment.size() < 3'000'000u) {
     fragment += u"<p>строка номер " + ToU16(QString::number(paragraphs++)) + u" статьи</p>";
   }
   fragment += u"<p id=\"last\">конец</p>";
   const std::u16string page = Article(fragment);
-  Show(page);
+  Show(page, 60000);
   EXPECT_EQ(view_->PageText(), page);
   EXPECT_EQ(RunJs(*view_, "document.getElementsByTagName('p').length").toInt(), paragraphs + 1);
   EXPECT_EQ(JsString(*view_, "document.getElementById('last').textContent"), "конец");
-  EXPECT_EQ(JsString(*view_, "document.getElementsByTagName('p')[123456].textContent"),
-            "строка номер 123456 статьи");
+  EXPECT_EQ(JsString(*view_, "document.getElementsByTagName('p')[54321].textContent"),
+            "строка номер 54321 статьи");
 }
 
 TEST_F(HtmlViewTest, SelectedTextWithoutDocumentIsEmptyAndLoadsNothing) {
@@ -236,10 +188,13 @@ TEST_F(HtmlViewTest, NewPageDropsTheOldSelectionAtOnce) {
   Show(Article(u"<p id=\"w\">прежнее</p>"));
   RunJs(*view_, "getSelection().selectAllChildren(document.getElementById('w'))");
   ASSERT_TRUE(testing::WaitUntil([&] { return view_->GetSelectedText() == u"прежнее"; }));
-  view_->ShowHtml(Article(u"<p>новое</p>"));
+  view_->ShowHtml(Article(u"<p id=\"w\">новое</p>"));
   EXPECT_EQ(view_->GetSelectedText(), u"");
-  RunJs(*view_, "0");
+  ASSERT_TRUE(testing::WaitUntil([&] { return view_->PageLoaded(); }));
   EXPECT_EQ(view_->GetSelectedText(), u"");
+  // The new page's own selection is read as before.
+  RunJs(*view_, "getSelection().selectAllChildren(document.getElementById('w'))");
+  ASSERT_TRUE(testing::WaitUntil([&] { return view_->GetSelectedText() == u"новое"; }));
 }
 
 TEST_F(HtmlViewTest, DoubleClickSelectsTheWord) {
@@ -409,35 +364,45 @@ TEST_F(HtmlViewTest, ScriptErrorIsShownOnlyWhenNotSilent) {
   }
 }
 
+// The first turn only brings the focus in; the turns after it scroll. The engine may take a
+// turn or two before it scrolls (or merge turns it has not handed on yet), so turns are sent
+// until the page scrolls; the first turn, sent at a point of its own, must never reach it.
 TEST_F(HtmlViewTest, WheelWithFocusElsewhereOnlyTakesFocusThenScrolls) {
   Open();
-  // A blocking listener, so each turn that reaches the page is dispatched there on its own.
+  // A blocking listener, so each turn that reaches the page is dispatched there.
   Show(Article(
       u"<div style=\"height:5000px\">длинная статья</div><script>window.log=[];"
-      u"addEventListener('wheel',function(e){log.push('wheel')},{passive:false})</script>"));
+      u"addEventListener('wheel',function(e){log.push(e.clientX)},{passive:false})</script>"));
   ASSERT_TRUE(entry_->hasFocus());
-  const QPoint at(100, 100);
-  auto turn = [&] {
+  auto turn = [&](QPoint at) {
     QWheelEvent wheel(at, Proxy()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(Proxy(), &wheel);
   };
+  const QPoint first(101, 100);
+  const QPoint later(100, 100);
   // The pointer comes over the article first, as a hand moves it there.
-  QTest::mouseMove(Proxy(), at);
-  turn();
+  QTest::mouseMove(Proxy(), first);
+  turn(first);
   EXPECT_TRUE(Proxy()->hasFocus());
   ASSERT_TRUE(testing::WaitUntil([&] { return RunJs(*view_, "document.hasFocus()").toBool(); }));
   EXPECT_EQ(RunJs(*view_, "window.scrollY").toInt(), 0);
 
-  turn();
-  ASSERT_TRUE(testing::WaitUntil([&] { return RunJs(*view_, "window.scrollY").toDouble() > 0; }));
-  // Turns are handed to the page at the start of a frame: two frames on, every turn let
-  // through has been counted (the engine may scroll without handing a turn to the page at all).
+  int turns = 0;
+  const bool scrolled = testing::WaitUntil([&] {
+    if (RunJs(*view_, "window.scrollY").toDouble() > 0) return true;
+    turn(later);
+    ++turns;
+    return false;
+  });
+  ASSERT_TRUE(scrolled) << turns << " turns sent";
+  // Turns are handed to the page at the start of a frame (if at all: the engine may scroll
+  // without handing them on): two frames on, every turn handed on has been logged.
   RunJs(*view_,
         "window.settled=false;requestAnimationFrame(function(){"
         "requestAnimationFrame(function(){settled=true})})");
   ASSERT_TRUE(testing::WaitUntil([&] { return RunJs(*view_, "window.settled").toBool(); }));
-  EXPECT_LE(RunJs(*view_, "log.length").toInt(), 1);
+  EXPECT_EQ(RunJs(*view_, "log.indexOf(101)").toInt(), -1) << "the first turn reached the page";
 }
 
 }  // namespace

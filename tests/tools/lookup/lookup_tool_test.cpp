@@ -2,17 +2,19 @@
 #include "tools/lookup/lookup_tool.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/unicode.h"
+#include "store/dictionary.h"
 #include "support/dictionary_fixture.h"
+#include "support/run_program.h"
 #include "view/page.h"
 
 namespace lexmira {
@@ -44,12 +46,11 @@ std::string ReadAll(const fs::path& path) {
 }
 
 // The real binary, in the current working directory, with the input from a file.
-ToolRun RunBinary(const std::string& arguments, const std::string& input) {
+ToolRun RunBinary(const std::vector<std::string>& args, const std::string& input) {
+  static const fs::path program = test_files::BuildPath(LEXMIRA_LOOKUP_EXE);
   WriteFile("stdin.txt", input);
-  const std::string command = std::string("'") + LEXMIRA_LOOKUP_EXE + "' " + arguments +
-                              " <stdin.txt >stdout.txt 2>stderr.txt";
-  const int raw = std::system(command.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadAll("stdout.txt"), ReadAll("stderr.txt")};
+  const int status = test_files::RunProgram(program, args, "stdin.txt", "stdout.txt", "stderr.txt");
+  return {status, ReadAll("stdout.txt"), ReadAll("stderr.txt")};
 }
 
 // Positions 0..5; ДОМА stands before ДОМ, and the Д range of the table below starts at ДОМИК.
@@ -242,27 +243,105 @@ TEST_F(LookupToolTest, UsageErrorsAndHelp) {
   }
   const ToolRun help = RunTool({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_TRUE(help.out.starts_with("usage: lexmira-lookup [--article | --page] FOLDER"))
+  EXPECT_TRUE(help.out.starts_with("usage: lexmira-lookup [--json] [--article | --page] FOLDER"))
       << help.out;
   // After FOLDER every argument is a word, a leading hyphen included.
   EXPECT_EQ(RunTool({"--", "slovo", "--page"}).out, "-\n");
 }
 
+TEST(JsonStringTest, EscapesWhatJsonRequiresAndNothingElse) {
+  struct Case {
+    std::u16string text;
+    std::string json;
+  };
+  const std::vector<Case> cases = {
+      {u"", "\"\""},
+      {u"дом ёж", "\"дом ёж\""},
+      {u"a\"b\\c/d", "\"a\\\"b\\\\c/d\""},
+      {u"1\n2\r3\t4\b5\f6", "\"1\\n2\\r3\\t4\\b5\\f6\""},
+      {std::u16string(u"\0\x01\x1F\x7F", 4), "\"\\u0000\\u0001\\u001f\\u007f\""},
+      {u"\u2028\u2029", "\"\\u2028\\u2029\""},  // line breaks to JavaScript
+      {u"\U0001F600", "\"\xF0\x9F\x98\x80\""},  // a pair: one character in UTF-8
+      {u"a\xD800z", "\"a\\ud800z\""},           // lone surrogates cannot be UTF-8
+      {u"\xDC00\xD83D", "\"\\udc00\\ud83d\""},
+      {u"<b>&amp;</b>", "\"<b>&amp;</b>\""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(JsonString(c.text), c.json) << c.json;
+}
+
+TEST_F(LookupToolTest, JsonGivesOneObjectPerWordAndLine) {
+  WriteDictionary(work_.Path() / "json", "ed",
+                  {{u"ДОМ", u"ДОМ, -а, м.\nВторая \"строка\"."}, {u"КОТ", u"КОТ\t\xD800"}});
+  const ToolRun lines = RunTool({"--json", "json/ed", "до", "", "кит"});
+  EXPECT_EQ(lines.status, 0) << lines.err;
+  EXPECT_EQ(lines.out,
+            "{\"word\": \"до\", \"position\": 0, \"headword\": \"ДОМ\"}\n"
+            "{\"word\": \"\", \"position\": null, \"headword\": null}\n"
+            "{\"word\": \"кит\", \"position\": null, \"headword\": null}\n");
+  const ToolRun article = RunTool({"--article", "--json", "json/ed"}, "дом\nкот\nюг\n");
+  EXPECT_EQ(article.out,
+            "{\"word\": \"дом\", \"position\": 0, \"headword\": \"ДОМ\", \"article\": \"ДОМ, -а, "
+            "м.\\nВторая \\\"строка\\\".\"}\n"
+            "{\"word\": \"кот\", \"position\": 1, \"headword\": \"КОТ\", \"article\": "
+            "\"КОТ\\t\\ud800\"}\n"
+            "{\"word\": \"юг\", \"position\": null, \"headword\": null, \"article\": null}\n");
+  const ToolRun page = RunTool({"--json", "--page", "json/ed", "кот"});
+  EXPECT_EQ(page.out, "{\"word\": \"кот\", \"position\": 1, \"headword\": \"КОТ\", \"page\": " +
+                          JsonString(ArticlePage(u"КОТ\t\xD800", 3)) + "}\n");
+  EXPECT_NE(page.out.find("<B>КОТ</B>"), std::string::npos);
+}
+
 TEST_F(LookupToolTest, BinaryReadsStandardInputAndWritesOnlyResults) {
-  const ToolRun run = RunBinary("--article win/slovo", "дом\r\nдома\n");
+  const ToolRun run = RunBinary({"--article", "win/slovo"}, "дом\r\nдома\n");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "3\tДОМИК\nДОМИК, -а, м.\n-\n");
   EXPECT_EQ(run.err, "");
 
-  const ToolRun args = RunBinary("slovo 'ёлка' ''", "ignored\n");
+  const ToolRun args = RunBinary({"slovo", "ёлка", ""}, "ignored\n");
   EXPECT_EQ(args.out, "4\tЕЛКА\n-\n");
 }
 
+// Folder and words in any script reach the program whole (on Windows from the wide command line:
+// the ANSI arguments would have lost the Japanese letters).
+TEST_F(LookupToolTest, BinaryTakesFoldersAndWordsInAnyScript) {
+  WriteDictionary(work_.Path() / Utf8Path("словари"), "ёлка-日本", kEntries);
+  const ToolRun run = RunBinary({"--", "словари/ёлка-日本", "ёлка", "дом", "日本"}, "");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "4\tЕЛКА\n1\tДОМА\n-\n");
+}
+
 TEST_F(LookupToolTest, BinaryExitsWithOneOnMissingData) {
-  const ToolRun run = RunBinary("nowhere/slovo", "дом\n");
+  const ToolRun run = RunBinary({"nowhere/slovo"}, "дом\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "lexmira-lookup: Базы словаря не найдены\n");
+}
+
+// The sample dictionaries as the build compiled them with lexmira-compile: every headword, typed
+// in lower case, gives in the program the page it gives in the library.
+TEST(LookupToolSampleTest, TheSampleDictionariesLookUpAsInTheLibrary) {
+  const fs::path demo = test_files::BuildPath(LEXMIRA_DEMO_DIR);
+  for (const char* edition : {"tarvel", "mirnel", "lommer"}) {
+    SCOPED_TRACE(edition);
+    const std::string folder = PathUtf8(demo / edition / edition);
+    std::string words;
+    {
+      const std::unique_ptr<Dictionary> dictionary = OpenDataFolder(Utf8Path(folder));
+      ASSERT_GT(dictionary->Index().Count(), 10);
+      for (std::int32_t i = 0; i < dictionary->Index().Count(); ++i) {
+        words += Utf16ToUtf8(LowerCase(dictionary->Index().Headword(i))) + "\n";
+      }
+    }
+    TempWorkDir work;
+    const ToolRun library = RunTool({"--page", folder}, words);
+    ASSERT_EQ(library.status, 0) << library.err;
+    EXPECT_FALSE(library.out.starts_with("-\n") || library.out.find("\n-\n") != std::string::npos);
+    const ToolRun program = RunBinary({"--page", folder}, words);
+    EXPECT_EQ(program.status, 0) << program.err;
+    EXPECT_EQ(program.err, "");
+    EXPECT_EQ(program.out.size(), library.out.size());
+    EXPECT_TRUE(program.out == library.out);
+  }
 }
 
 }  // namespace
