@@ -423,13 +423,14 @@ desk_window_box() {
 }
 
 # desk_window_text_lines WINDOW: how many lines of dark text a window shows now (runs of ink
-# along y, at least one pixel apart), counted on a fresh screenshot.
+# along y, at least one pixel apart), counted on a fresh image of the window itself: a grab of
+# the root shows a drop-down black while the viewer's scene graph renders in software.
 desk_window_text_lines() {
   local x y w h
   read -r x y w h <<<"$(desk_window_box "$1")" || return 1
   [[ -n "$h" ]] || return 1
-  xwd -root -silent |
-    convert xwd:- -crop "$((w - 4))x$((h - 4))+$((x + 2))+$((y + 2))" +repage -colorspace gray \
+  xwd -id "$1" -silent |
+    convert xwd:- -crop "$((w - 4))x$((h - 4))+2+2" +repage -colorspace gray \
       -threshold 50% -negate -scale "1x$((h - 4))!" -depth 8 txt:- |
     awk -F'[(),:]+' 'NR > 1 { ink = ($4 > 4); if (ink && !run) n++; run = ink } END { print n + 0 }'
 }
