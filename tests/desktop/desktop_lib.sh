@@ -435,8 +435,10 @@ desk_window_text_lines() {
     awk -F'[(),:]+' 'NR > 1 { ink = ($4 > 4); if (ink && !run) n++; run = ink } END { print n + 0 }'
 }
 
-# desk_memory_kb PID...: the summed resident set and proportional set sizes (KiB) of the
-# processes and all their descendants, as "RSS PSS"; a process that is gone counts nothing.
+# desk_memory_kb PID...: the summed resident set, proportional set and anonymous sizes (KiB) of
+# the processes and all their descendants, as "RSS PSS ANON"; a process that is gone counts
+# nothing. The PSS moves as other programs map the same libraries or let go of them; the
+# anonymous pages are the tree's own.
 desk_memory_kb() {
   local pids=() queue=("$@") p kids
   while ((${#queue[@]})); do
@@ -447,11 +449,12 @@ desk_memory_kb() {
     kids="$(cat /proc/"$p"/task/*/children 2>/dev/null)"
     for k in $kids; do queue+=("$k"); done
   done
-  local rss=0 pss=0 r s
+  local rss=0 pss=0 anon=0 r s a
   for p in "${pids[@]}"; do
-    read -r r s < <(awk '/^Rss:/ {r = $2} /^Pss:/ {s = $2} END {print r + 0, s + 0}' \
-                      "/proc/$p/smaps_rollup" 2>/dev/null) || continue
-    rss=$((rss + r)) pss=$((pss + s))
+    read -r r s a < <(awk '/^Rss:/ {r = $2} /^Pss:/ {s = $2} /^Anonymous:/ {a = $2}
+                           END {print r + 0, s + 0, a + 0}' "/proc/$p/smaps_rollup" 2>/dev/null) ||
+      continue
+    rss=$((rss + r)) pss=$((pss + s)) anon=$((anon + a))
   done
-  echo "$rss $pss"
+  echo "$rss $pss $anon"
 }
