@@ -10,6 +10,8 @@
 #include "app/termination_signals.h"
 #include "gui/application.h"
 #include "gui/article_scheme.h"
+#include "gui/engine_options.h"
+#include "gui/rendering.h"
 
 #if LEXMIRA_EDITION == 1
 #define LEXMIRA_EDITION_RECORD kTarvel
@@ -25,6 +27,9 @@ int main(int argc, char** argv) {
   // Looked at before anything else: a signal the program was started with ignored stays so.
   lexmira::TerminationSignals termination;
   const lexmira::Edition& edition = lexmira::LEXMIRA_EDITION_RECORD;
+  // Chosen before the toolkit starts: it decides whether an OpenGL driver is loaded at all.
+  lexmira::UseRendering(lexmira::ChooseRendering(lexmira::ProbeDisplay()));
+  lexmira::SetEngineOptions();
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   lexmira::RegisterArticleScheme();
   // The viewer speaks Russian, the web engine's own pages (a link that fails, say) included.

@@ -218,6 +218,10 @@ void TForm1::FormShow() {
   dictionary_.FreeIndex();
   // A history that cannot be read or created is reported, and the viewer goes on without it.
   history_loaded_ = RunGuarded([this] { LoadHistory(*ComboBox1); });
+  // The index is read while the web engine brings up the blank document; what reading it met
+  // is raised by LoadData, after the wait, where the index has always been loaded.
+  Emb->BeginFirstDocument();
+  dictionary_.ReadIndexAhead();
   Emb->ShowHtml(u"");
   dictionary_.LoadData();
   BringUpFirstArticle();

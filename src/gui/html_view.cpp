@@ -281,6 +281,10 @@ void HtmlView::LoadPage(std::u16string_view html, std::u16string name) {
   }
 }
 
+void HtmlView::BeginFirstDocument() {
+  if (issued_ == 0 && !ShuttingDown()) LoadPage(u"", {});
+}
+
 // Start-up's first call: a blank document first, waited for (bounded), as the page is then.
 bool HtmlView::WaitForFirstDocument() {
   if (ShuttingDown()) return false;

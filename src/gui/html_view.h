@@ -45,6 +45,9 @@ class HtmlView : public QWebEngineView, public PageView {
   void SetPageNameSource(std::function<std::u16string()> source);
 
   void ShowHtml(std::u16string_view html) override;
+  // Asks for the blank first document without waiting for it, so that the renderer starts
+  // while the caller does other work; the first ShowHtml then waits for what is left.
+  void BeginFirstDocument();
   std::u16string GetSelectedText() override;
   void SetFocusToDoc() override;
 

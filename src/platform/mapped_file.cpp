@@ -28,14 +28,23 @@ namespace {
 std::size_t UnitsUntilNul(const unsigned char* data, std::size_t size) {
   const std::size_t units = size / 2;
   std::size_t i = 0;
-  // Four units at a time: a word with no zero 16-bit lane has no U+0000 (a long article is
-  // scanned at memory speed); the word that has one is looked at unit by unit below.
+  // Sixteen units at a time, then four: a word with no zero 16-bit lane has no U+0000 (a long
+  // article is scanned at memory speed); the word that has one is looked at unit by unit below.
   constexpr std::uint64_t kLow = 0x0001000100010001u;
   constexpr std::uint64_t kHigh = 0x8000800080008000u;
-  for (; i + 4 <= units; i += 4) {
+  auto has_zero_lane = [&](std::size_t at) {
     std::uint64_t word;
-    std::memcpy(&word, data + 2 * i, sizeof word);
-    if (((word - kLow) & ~word & kHigh) != 0) break;
+    std::memcpy(&word, data + 2 * at, sizeof word);
+    return (word - kLow) & ~word & kHigh;
+  };
+  for (; i + 16 <= units; i += 16) {
+    if ((has_zero_lane(i) | has_zero_lane(i + 4) | has_zero_lane(i + 8) | has_zero_lane(i + 12)) !=
+        0) {
+      break;
+    }
+  }
+  for (; i + 4 <= units; i += 4) {
+    if (has_zero_lane(i) != 0) break;
   }
   for (; i < units; ++i) {
     if (data[2 * i] == 0 && data[2 * i + 1] == 0) return i;
@@ -145,9 +154,24 @@ std::optional<std::u16string> MappedFile::View::CopyUtf16UntilNul(std::size_t be
   const std::size_t available = size_ - begin;
   std::size_t units = 0;
   if (!GuardedRead([&] { units = UnitsUntilNul(start, available); })) return std::nullopt;
-  std::u16string text(units, u'\0');
-  char16_t* out = text.data();
-  if (!GuardedRead([&] { CopyUnits(start, units, out); })) return std::nullopt;
+  std::u16string text;
+  bool copied = false;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Units that lie aligned, as a sound file has them, are copied as they are, into a string
+    // that is not first filled with zeros.
+    if (reinterpret_cast<std::uintptr_t>(start) % alignof(char16_t) == 0) {
+      text.reserve(units);
+      if (!GuardedRead([&] { text.assign(reinterpret_cast<const char16_t*>(start), units); })) {
+        return std::nullopt;
+      }
+      copied = true;
+    }
+  }
+  if (!copied) {
+    text.assign(units, u'\0');
+    char16_t* out = text.data();
+    if (!GuardedRead([&] { CopyUnits(start, units, out); })) return std::nullopt;
+  }
   return text;
 }
 

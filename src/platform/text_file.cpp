@@ -1,8 +1,10 @@
 #include "platform/text_file.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <random>
 
 #include "platform/errors.h"
@@ -24,6 +26,10 @@ namespace {
 
 std::u16string DecodeUtf16(std::string_view bytes, bool big_endian) {
   std::u16string out(bytes.size() / 2, u'\0');
+  if (big_endian == (std::endian::native == std::endian::big)) {
+    std::memcpy(out.data(), bytes.data(), out.size() * 2);  // the units as they lie
+    return out;
+  }
   for (std::size_t i = 0; i < out.size(); ++i) {
     auto b0 = static_cast<unsigned char>(bytes[2 * i]);
     auto b1 = static_cast<unsigned char>(bytes[2 * i + 1]);
@@ -34,6 +40,14 @@ std::u16string DecodeUtf16(std::string_view bytes, bool big_endian) {
 
 bool StartsWith(std::string_view bytes, std::string_view mark) {
   return bytes.substr(0, mark.size()) == mark;
+}
+
+// By the mark, the whole text, U+0000 and all.
+std::u16string DecodeWhole(std::string_view bytes) {
+  if (StartsWith(bytes, "\xFF\xFE")) return DecodeUtf16(bytes.substr(2), false);
+  if (StartsWith(bytes, "\xFE\xFF")) return DecodeUtf16(bytes.substr(2), true);
+  if (StartsWith(bytes, "\xEF\xBB\xBF")) return Utf8ToUtf16(bytes.substr(3));
+  return DecodeAnsi(bytes);
 }
 
 }  // namespace
@@ -47,18 +61,13 @@ std::string ReadFileBytes(const std::filesystem::path& path) {
 }
 
 std::u16string DecodeText(std::string_view bytes) {
-  std::u16string text;
-  if (StartsWith(bytes, "\xFF\xFE")) {
-    text = DecodeUtf16(bytes.substr(2), false);
-  } else if (StartsWith(bytes, "\xFE\xFF")) {
-    text = DecodeUtf16(bytes.substr(2), true);
-  } else if (StartsWith(bytes, "\xEF\xBB\xBF")) {
-    text = Utf8ToUtf16(bytes.substr(3));
-  } else {
-    text = DecodeAnsi(bytes);
-  }
+  std::u16string text = DecodeWhole(bytes);
   if (std::size_t nul = text.find(u'\0'); nul != std::u16string::npos) text.resize(nul);
   return text;
+}
+
+std::u16string ReadTextFile(const std::filesystem::path& path) {
+  return DecodeWhole(ReadFileBytes(path));
 }
 
 std::vector<std::u16string> SplitLines(std::u16string_view text) {

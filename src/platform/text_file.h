@@ -18,6 +18,10 @@ std::string ReadFileBytes(const std::filesystem::path& path);
 // cuts the text at its first U+0000.
 std::u16string DecodeText(std::string_view bytes);
 
+// The file (ReadFileBytes) decoded as DecodeText does, except that the text may go on past a
+// U+0000: the caller cuts it, in a pass of its own over the text.
+std::u16string ReadTextFile(const std::filesystem::path& path);
+
 // Calls line(begin, length) for each line of text; a break at the very end adds no line.
 template <typename LineFn>
 void ForEachLine(std::u16string_view text, LineFn&& line) {

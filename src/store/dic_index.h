@@ -18,9 +18,9 @@ class DicIndex {
 
   // Replaces the lines with those of the file; throws EFOpenError when it cannot be read.
   void Load(const std::filesystem::path& path);
-  // Replaces the lines with those of an already decoded text.
+  // Replaces the lines with those of an already decoded text, up to a U+0000 if it holds one.
   void LoadText(std::u16string_view text);
-  // The same, keeping the text's own buffer: the lines are moved together in place.
+  // The same, keeping the text's own buffer: the lines stay where they are in it.
   void TakeText(std::u16string&& text);
   void Clear();
 
@@ -41,8 +41,8 @@ class DicIndex {
  private:
   void CheckPosition(std::int32_t i) const;
 
-  std::u16string text_;               // all lines, without their breaks
-  std::vector<std::uint32_t> start_;  // Count() + 1 line starts in text_
+  std::u16string text_;               // the lines with their breaks, as loaded
+  std::vector<std::uint32_t> start_;  // Count() line starts in text_, then the end of the last
   std::vector<std::uint32_t> sep_;    // headword length of each line (0 without a separator)
 };
 

@@ -1,5 +1,7 @@
 #include "store/dictionary.h"
 
+#include <utility>
+
 #include "platform/errors.h"
 #include "platform/files.h"
 
@@ -46,6 +48,30 @@ bool Dictionary::FindDataFiles() {
   // The range table is read before the required files are tested, as at start-up.
   if (DetectLetterRanges()) ReadLetterRanges();
   return !dic_name_.empty() && RequiredFilesExist();
+}
+
+void Dictionary::LoadIndex() {
+  if (index_ahead_error_) {
+    std::exception_ptr error = std::exchange(index_ahead_error_, nullptr);
+    std::rethrow_exception(error);
+  }
+  if (index_ahead_) {
+    index_ = std::move(*index_ahead_);
+    index_ahead_.reset();
+    return;
+  }
+  index_.Load(Path(kIndexExt));
+}
+
+void Dictionary::ReadIndexAhead() {
+  index_ahead_.reset();
+  index_ahead_error_ = nullptr;
+  try {
+    index_ahead_.emplace().Load(Path(kIndexExt));
+  } catch (...) {
+    index_ahead_.reset();
+    index_ahead_error_ = std::current_exception();  // raised again by LoadIndex
+  }
 }
 
 void Dictionary::LoadData() {

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -58,7 +60,12 @@ class Dictionary {
   void ReadLetterRanges();
   // Both required files exist; the article file is tested only when the index exists.
   bool RequiredFilesExist() const;
-  void LoadIndex() { index_.Load(Path(kIndexExt)); }
+  // The index, or the one read ahead, or the error that reading it ahead met.
+  void LoadIndex();
+  // Reads the index now, ahead of its own step, so that it loads while something else waits
+  // (the viewer's first document). Raises nothing: LoadIndex takes the lines, or raises what
+  // this read met, at its own place.
+  void ReadIndexAhead();
   void OpenStore() { store_.OpenStore(Path(kArticlesExt)); }
   void SetGranularity(std::int64_t g) { store_.SetGranularity(g); }
   std::u16string GetArticle(std::int32_t i) const { return store_.GetArticle(i); }
@@ -77,6 +84,8 @@ class Dictionary {
   std::string dic_name_;
   std::filesystem::path folder_;
   DicIndex index_;
+  std::optional<DicIndex> index_ahead_;
+  std::exception_ptr index_ahead_error_;
   LetterRanges ranges_;
   bool has_letter_ranges_ = false;
   ArticleStore store_{index_};

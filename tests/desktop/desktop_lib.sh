@@ -423,19 +423,22 @@ desk_window_box() {
 }
 
 # desk_window_text_lines WINDOW: how many lines of dark text a window shows now (runs of ink
-# along y, at least one pixel apart), counted on a fresh screenshot.
+# along y, at least one pixel apart), counted on a fresh image of the window itself: a grab of
+# the root shows a drop-down black while the viewer's scene graph renders in software.
 desk_window_text_lines() {
   local x y w h
   read -r x y w h <<<"$(desk_window_box "$1")" || return 1
   [[ -n "$h" ]] || return 1
-  xwd -root -silent |
-    convert xwd:- -crop "$((w - 4))x$((h - 4))+$((x + 2))+$((y + 2))" +repage -colorspace gray \
+  xwd -id "$1" -silent |
+    convert xwd:- -crop "$((w - 4))x$((h - 4))+2+2" +repage -colorspace gray \
       -threshold 50% -negate -scale "1x$((h - 4))!" -depth 8 txt:- |
     awk -F'[(),:]+' 'NR > 1 { ink = ($4 > 4); if (ink && !run) n++; run = ink } END { print n + 0 }'
 }
 
-# desk_memory_kb PID...: the summed resident set and proportional set sizes (KiB) of the
-# processes and all their descendants, as "RSS PSS"; a process that is gone counts nothing.
+# desk_memory_kb PID...: the summed resident set, proportional set and anonymous sizes (KiB) of
+# the processes and all their descendants, as "RSS PSS ANON"; a process that is gone counts
+# nothing. The PSS moves as other programs map the same libraries or let go of them; the
+# anonymous pages are the tree's own.
 desk_memory_kb() {
   local pids=() queue=("$@") p kids
   while ((${#queue[@]})); do
@@ -446,11 +449,12 @@ desk_memory_kb() {
     kids="$(cat /proc/"$p"/task/*/children 2>/dev/null)"
     for k in $kids; do queue+=("$k"); done
   done
-  local rss=0 pss=0 r s
+  local rss=0 pss=0 anon=0 r s a
   for p in "${pids[@]}"; do
-    read -r r s < <(awk '/^Rss:/ {r = $2} /^Pss:/ {s = $2} END {print r + 0, s + 0}' \
-                      "/proc/$p/smaps_rollup" 2>/dev/null) || continue
-    rss=$((rss + r)) pss=$((pss + s))
+    read -r r s a < <(awk '/^Rss:/ {r = $2} /^Pss:/ {s = $2} /^Anonymous:/ {a = $2}
+                           END {print r + 0, s + 0, a + 0}' "/proc/$p/smaps_rollup" 2>/dev/null) ||
+      continue
+    rss=$((rss + r)) pss=$((pss + s)) anon=$((anon + a))
   done
-  echo "$rss $pss"
+  echo "$rss $pss $anon"
 }

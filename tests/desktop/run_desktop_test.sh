@@ -5,7 +5,7 @@
 #   run_desktop_test.sh SCENARIO TARVEL_BIN MIRNEL_BIN LOMMER_BIN DEMO_DIR
 #
 # Scenarios: type_word double_click keys_and_wheel history_restart focus_follows_mouse editions
-#            keyboard_layout toolkit_options about signals
+#            keyboard_layout toolkit_options about signals software_drawing
 # Exit status: 0 pass, 1 fail, 77 skipped (no X tools on this machine).
 set -uo pipefail
 
@@ -528,9 +528,25 @@ scenario_signals() {
 }
 
 desk_init "$SCENARIO"
+# On a display that can only rasterise in software (Xvfb has no direct rendering), the viewer
+# loads no OpenGL driver: its window and the article are drawn in software, and keep changing.
+scenario_software_drawing() {
+  unset QT_QUICK_BACKEND QSG_RHI_BACKEND QT_XCB_GL_INTEGRATION LIBGL_ALWAYS_SOFTWARE
+  local dir driver
+  dir="$(desk_workdir tarvel)"
+  desk_open_viewer "$TARVEL" "$dir" "Тарвельский"
+  driver="$(grep -oE '[^/ ]*(_dri\.so|libGLX_mesa[^ ]*|libEGL_mesa[^ ]*|libLLVM[^ ]*)' \
+    "/proc/$DESK_APP_PID/maps" | sort -u | tr '\n' ' ')"
+  [[ -z "$driver" ]] || desk_fail "the viewer loaded an OpenGL driver: $driver"
+  type_into_entry "ёж"
+  type_into_entry "дом"
+  desk_close_viewer
+}
+
 case "$SCENARIO" in
   type_word | double_click | keys_and_wheel | history_restart | focus_follows_mouse | editions) ;;
   keyboard_layout | toolkit_options | about | signals) ;;
+  software_drawing) ;;
   *) echo "unknown scenario: $SCENARIO" >&2; exit 2 ;;
 esac
 for binary in "$TARVEL" "$MIRNEL" "$LOMMER"; do

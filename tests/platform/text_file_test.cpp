@@ -85,6 +85,33 @@ TEST(TextFileTest, NulEndsTheTextInEveryEncoding) {
   for (const auto& [bytes, text] : rows) EXPECT_EQ(DecodeText(bytes), text);
 }
 
+TEST(TextFileTest, ReadTextFileDecodesAsDecodeTextUpToTheFirstNul) {
+  using namespace std::string_literals;
+  const std::string rows[] = {
+      "",
+      "\xFF",
+      "\xFF\xFE",
+      "\xFF\xFE" + Utf16Le(u"ДОМ‰8\r\nЁЛКА‰20"),
+      "\xFF\xFE" + Utf16Le(u"ab") + "c",  // an odd last byte is dropped
+      "\xFE\xFF" + Utf16Be(u"ДОМ‰8\r\nЁЛКА‰20"),
+      "\xFE\xFF" + Utf16Be(u"ab") + "c",
+      "\xFF\xFE" + Utf16Le(u"ab"s + u'\0' + u"cd"),
+      "\xEF\xBB\xBF\xD0\x94\xD0\x9E\xD0\x9C",
+      "\xC4\xCE\xCC\x89"
+      "8",
+      "ab\0cd"s,
+  };
+  TempFolder folder;
+  for (const std::string& bytes : rows) {
+    WriteFile(folder / "text", bytes);
+    const std::u16string text = ReadTextFile(folder / "text");
+    EXPECT_EQ(text.substr(0, text.find(u'\0')), DecodeText(bytes)) << bytes.size() << " bytes";
+  }
+  EXPECT_THAT([&] { ReadTextFile(folder / "absent"); },
+              ThrowsMessage<EFOpenError>(NamesFileWithReason(
+                  "Cannot open file \"" + (folder / "absent").string() + "\". ")));
+}
+
 TEST(TextFileTest, LinesEndAtCrLfLoneCrAndLoneLf) {
   const std::pair<std::u16string, Lines> rows[] = {
       {u"", {}},

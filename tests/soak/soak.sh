@@ -116,9 +116,9 @@ popup_then_escape() {
 no_popup() { ! desk_menu_open; }
 
 sample_memory() {
-  local rss pss
-  read -r rss pss <<<"$(desk_memory_kb "$DESK_APP_PID")"
-  samples+=("$SECONDS $rss $pss")
+  local rss pss anon
+  read -r rss pss anon <<<"$(desk_memory_kb "$DESK_APP_PID")"
+  samples+=("$SECONDS $rss $pss $anon")
 }
 
 act() {
@@ -210,7 +210,7 @@ duration=$((SECONDS - start))
 # Memory: per quarter of the samples its median and its floor (the lower tenth, which transient
 # pages do not lift but a leak does), and the peak and the last sample.
 stats="$(printf '%s\n' "${samples[@]}" | awk '
-  { rss[NR] = $2; pss[NR] = $3 }
+  { rss[NR] = $2; pss[NR] = $3; anon[NR] = $4 }
   function at(a, from, to, fraction,   n, i, j, v, tmp) {
     n = 0; for (i = from; i <= to; i++) v[++n] = a[i]
     for (i = 2; i <= n; i++) { tmp = v[i]; for (j = i - 1; j >= 1 && v[j] > tmp; j--) v[j + 1] = v[j]; v[j + 1] = tmp }
@@ -223,7 +223,7 @@ stats="$(printf '%s\n' "${samples[@]}" | awk '
     printf "%d", NR
     printf " %d %d %d %d", at(rss, 1, q, 0.5), at(rss, NR - q + 1, NR, 0.5), peak(rss), rss[NR]
     printf " %d %d %d %d", at(pss, 1, q, 0.5), at(pss, NR - q + 1, NR, 0.5), peak(pss), pss[NR]
-    printf " %d %d\n", at(pss, 1, q, 0.1), at(pss, NR - q + 1, NR, 0.1)
+    printf " %d %d\n", at(anon, 1, q, 0.1), at(anon, NR - q + 1, NR, 0.1)
   }')"
 read -r n first_rss last_rss peak_rss final_rss first_pss last_pss peak_pss final_pss \
   first_floor last_floor <<<"$stats"
@@ -238,12 +238,14 @@ echo "soak: PSS by eighths (MB): $(printf '%s\n' "${samples[@]}" | awk '
 echo "soak: memory of the viewer and its web engine processes, $n samples (medians of the first and last quarter):"
 echo "soak:   RSS first quarter $(mb "$first_rss"), last quarter $(mb "$last_rss"), peak $(mb "$peak_rss"), final $(mb "$final_rss")"
 echo "soak:   PSS first quarter $(mb "$first_pss"), last quarter $(mb "$last_pss"), peak $(mb "$peak_pss"), final $(mb "$final_pss")"
-echo "soak:   PSS floor (lower tenth) first quarter $(mb "$first_floor"), last quarter $(mb "$last_floor")"
+echo "soak:   anonymous floor (lower tenth) first quarter $(mb "$first_floor"), last quarter $(mb "$last_floor")"
 
-# Flat: the floor of the last quarter at most a quarter (and 50 MB) above that of the first.
+# Flat: the floor of the anonymous memory (the tree's own pages, which other programs coming and
+# going do not move as they move the PSS) in the last quarter at most a quarter (and 50 MB) above
+# that of the first.
 allowed=$((first_floor / 4 > 51200 ? first_floor / 4 : 51200))
 ((last_floor - first_floor <= allowed)) ||
-  desk_fail "memory grew: the PSS floor went from $(mb "$first_floor") to $(mb "$last_floor") (seed $seed)"
+  desk_fail "memory grew: the anonymous floor went from $(mb "$first_floor") to $(mb "$last_floor") (seed $seed)"
 
 desk_close_viewer
 [[ -s "$work/CFiles/history.trv" ]] || desk_fail "the history was not saved at close"

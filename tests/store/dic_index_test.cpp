@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/text_file.h"
 #include "platform/unicode.h"
 #include "support/error_matchers.h"
 #include "support/fifo.h"
@@ -101,6 +105,53 @@ TEST(IndexTest, HeadwordEndsAtTheFirstSeparatorAndTheValueTakesTheRest) {
     EXPECT_EQ(index.Headword(1), row.headword) << Utf16ToUtf8(row.line);
     EXPECT_EQ(index.HeadwordUnchecked(1), row.headword) << Utf16ToUtf8(row.line);
     EXPECT_EQ(index.Value(1), row.value) << Utf16ToUtf8(row.line);
+  }
+}
+
+// The lines and headwords as the index defines them, the plain way: the text up to its first
+// U+0000, split at every break, each headword the text before the line's first separator.
+struct Reference {
+  std::vector<std::u16string> lines;
+  std::vector<std::u16string> headwords;
+};
+Reference ReferenceSplit(std::u16string_view text) {
+  Reference r;
+  r.lines = SplitLines(text.substr(0, std::min(text.size(), text.find(u'\0'))));
+  for (const auto& line : r.lines) {
+    const std::size_t sep = line.find(u'‰');
+    r.headwords.push_back(sep == std::u16string::npos ? u"" : line.substr(0, sep));
+  }
+  return r;
+}
+
+TEST(IndexTest, LinesAreFoundWhereverTheyFallInTheText) {
+  // The load looks at many units at once: breaks, separators and a U+0000 at every offset, next
+  // to units whose bits lie close to theirs (TAB, U+000E, U+2031, U+A030, U+8000, U+FFFF).
+  const char16_t alphabet[] = {
+      u'А', u'Я', u'7',      u' ',      u'\t',     u'\x0E',   u'\r',     u'\n',     u'\r', u'\n',
+      u'‰', u'‰', u'\u2031', u'\u202F', u'\uA030', u'\u8000', u'\uFFFF', u'\u8D0D', u'\0'};
+  std::uint32_t seed = 20240614;
+  auto next = [&seed](std::uint32_t below) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % below;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    std::u16string text(next(300), u' ');
+    // Most rounds without U+0000, the last letter of the alphabet, so that the text runs long.
+    const std::uint32_t letters = round % 4 == 0 ? std::size(alphabet) : std::size(alphabet) - 1;
+    for (char16_t& c : text) c = alphabet[next(letters)];
+    const Reference expected = ReferenceSplit(text);
+    DicIndex index;
+    index.LoadText(text);
+    ASSERT_EQ(LinesOf(index), expected.lines) << "round " << round;
+    for (std::int32_t i = 0; i < index.Count(); ++i) {
+      ASSERT_EQ(index.Headword(i), expected.headwords[static_cast<std::size_t>(i)])
+          << "round " << round << ", line " << i;
+      const std::u16string& line = expected.lines[static_cast<std::size_t>(i)];
+      const std::size_t sep = expected.headwords[static_cast<std::size_t>(i)].size();
+      ASSERT_EQ(index.Value(i), sep == 0 ? u"" : line.substr(sep + 1))
+          << "round " << round << ", line " << i;
+    }
   }
 }
 

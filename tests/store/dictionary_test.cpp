@@ -126,6 +126,36 @@ TEST(DictionaryTest, LoadsTheIndexAndFetchesArticles) {
   EXPECT_FALSE(dictionary.Store().IsOpen());
 }
 
+TEST(DictionaryTest, AnIndexReadAheadIsTakenOrFailsAtItsOwnStep) {
+  TempFolder folder;
+  WorkingDirectory cwd(folder.Path());
+  WriteFile("tarvel/tarvel.uvs", "\xFF\xFE" + test_files::Utf16Le(u"А") + std::string(2, '\0'));
+  WriteFile("tarvel/tarvel.ogl", "\xFF\xFE" + test_files::Utf16Le(u"А‰4\r\n"));
+  Dictionary dictionary("tarvel");
+  dictionary.ReadIndexAhead();
+  // What was read ahead counts, not what the file holds when the index's step comes.
+  WriteFile("tarvel/tarvel.ogl", "\xFF\xFE" + test_files::Utf16Le(u"Б‰4\r\nВ‰6\r\n"));
+  EXPECT_EQ(dictionary.Index().Count(), 0);  // nothing is seen before that step
+  dictionary.LoadData();
+  ASSERT_EQ(dictionary.Index().Count(), 1);
+  EXPECT_EQ(dictionary.Index().Headword(0), u"А");
+  EXPECT_EQ(dictionary.GetArticle(0), u"А");
+  dictionary.FreeIndex();
+  dictionary.LoadIndex();  // taken once: a later load reads the file
+  EXPECT_EQ(dictionary.Index().Count(), 2);
+
+  // A failed read raises nothing at once; its error comes at the index's step, before the store
+  // is opened, and leaves the index empty.
+  std::filesystem::remove("tarvel/tarvel.ogl");
+  Dictionary failing("tarvel");
+  failing.ReadIndexAhead();
+  EXPECT_THAT([&] { failing.LoadData(); },
+              ::testing::ThrowsMessage<EFOpenError>(::testing::HasSubstr("tarvel.ogl")));
+  EXPECT_EQ(failing.Index().Count(), 0);
+  EXPECT_FALSE(failing.Store().IsOpen());
+  EXPECT_THROW(failing.LoadIndex(), EFOpenError);  // the file itself, now
+}
+
 // A base name with letters beyond any ANSI code page, found from the working directory as the
 // viewer finds it and by path as the tools do.
 TEST(DictionaryTest, DataFoldersNamedInAnyScriptOpen) {
