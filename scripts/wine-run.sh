@@ -53,4 +53,16 @@ if [ ! -f "$winedir/ready" ]; then
 fi
 
 [ $# -gt 0 ] || exit 0
-"${locale[@]}" "$wine" "$@" | tr -d '\r'
+# On a loaded machine Wine now and then fails to start a program at all: it exits at once,
+# having printed nothing. A program that ran prints at least its test's name, so only a run that
+# failed without a byte of output is tried again.
+out=$(mktemp)
+trap 'rm -f "$out"' EXIT
+for try in 1 2 3; do
+  status=0
+  "${locale[@]}" "$wine" "$@" >"$out" || status=$?
+  if [ "$status" -eq 0 ] || [ -s "$out" ]; then break; fi
+  echo "wine-run.sh: $1 ended with status $status and no output (try $try)" >&2
+done
+tr -d '\r' <"$out"
+exit "$status"
