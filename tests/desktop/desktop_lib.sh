@@ -335,16 +335,24 @@ desk_popup_window() {
 # --- The end of a run ---
 
 # desk_close_viewer: Alt+F4 on the main window, then waits for the process to end.
+# desk_close_viewer [SECONDS]: Alt+F4 to the main window; the viewer must end within SECONDS
+# (20 by default). A key sent while the window manager is still handing over the focus is lost,
+# so Alt+F4 goes again every five seconds, the bound counting from the first.
 desk_close_viewer() {
-  xdotool windowactivate --sync "$WID" 2>/dev/null
-  desk_key alt+F4
-  desk_wait_exit "$DESK_APP_PID" || desk_fail "the viewer did not end after Alt+F4"
+  local seconds="${1:-20}" tries
+  for ((tries = 0; tries < (seconds + 4) / 5; tries++)); do
+    xdotool windowactivate --sync "$WID" 2>/dev/null
+    desk_key alt+F4
+    desk_wait_exit "$DESK_APP_PID" 50 && return 0
+  done
+  desk_fail "the viewer did not end within $seconds s of Alt+F4"
 }
 
-# desk_wait_exit PID: waits (bounded) for the process to end; sets DESK_EXIT_STATUS.
+# desk_wait_exit PID [TENTHS]: waits at most TENTHS tenths of a second (200 by default) for the
+# process to end; sets DESK_EXIT_STATUS.
 desk_wait_exit() {
   local i
-  for ((i = 0; i < 200; i++)); do
+  for ((i = 0; i < ${2:-200}; i++)); do
     if ! kill -0 "$1" 2>/dev/null; then
       wait "$1" 2>/dev/null
       DESK_EXIT_STATUS=$?

@@ -37,18 +37,8 @@ waits_for() {
 # The window must answer Alt+F4 by closing, and the process must end, within the bound.
 close_within_bound() {
   desk_only_main_window || desk_fail "windows besides the main one: $(desk_windows_of "$DESK_APP_PID")"
-  # A key sent while the window manager is still handing over the focus is lost: Alt+F4 again
-  # every few seconds, the bound counting from the first.
-  local tries
-  for ((tries = 0; tries < STEP_BOUND / 5; tries++)); do
-    xdotool windowactivate --sync "$WID" 2>/dev/null
-    desk_key alt+F4
-    waits_for 5 desk_process_gone "$DESK_APP_PID" && return 0
-  done
-  desk_fail "the viewer did not end within $STEP_BOUND s of Alt+F4"
+  desk_close_viewer "$STEP_BOUND"
 }
-
-desk_process_gone() { ! kill -0 "$1" 2>/dev/null; }
 
 list_row_zero_drawn() {
   local shot="$DESK_TMP/list.png"
