@@ -2,19 +2,12 @@
 // sent with XTest, and the time runs until the pixels of the article area differ from what they
 // were before the key (watched with XDamage, read with XGetImage).
 //
-//   lexmira-keystroke-repaint --window WID --article X,Y,W,H --entry X,Y --folder DIR
-//                             [--letters N] [--arrows N] [--timeout-ms MS]
+//   lexmira-keystroke-repaint --article X,Y,W,H --entry X,Y --folder DIR [--letters N]
+//                             [--arrows N] [--timeout-ms MS]
 //
 // Coordinates are on the screen. DIR is the viewer's data folder (DicName/...): the letters
 // typed are planned with the viewer's own lookup, so that only the keystrokes that bring up
 // another article are timed. Prints one line per kind: count, p50, p90, p99 and max in ms.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
-#include <X11/extensions/Xdamage.h>
-#include <X11/keysym.h>
-#include <poll.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -35,194 +28,37 @@
 #include "platform/errors.h"
 #include "platform/unicode.h"
 #include "store/dictionary.h"
+#include "x_screen.h"
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-struct Rect {
-  int x = 0, y = 0, w = 0, h = 0;
-  bool Intersects(int ox, int oy, int ow, int oh) const {
-    return ox < x + w && x < ox + ow && oy < y + h && y < oy + oh;
-  }
-};
+namespace lexmira_bench {
 
 [[noreturn]] void Fail(const std::string& message) {
   std::fprintf(stderr, "lexmira-keystroke-repaint: %s\n", message.c_str());
   std::exit(1);
 }
 
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+}  // namespace lexmira_bench
 
-class XScreen {
- public:
-  XScreen(Window window, Rect article) : window_(window), article_(article) {
-    display_ = XOpenDisplay(nullptr);
-    if (display_ == nullptr) Fail("cannot open the X display");
-    int major = 0, minor = 0, event_base = 0, error_base = 0;
-    if (!XTestQueryExtension(display_, &event_base, &error_base, &major, &minor))
-      Fail("the X server has no XTest");
-    if (!XDamageQueryExtension(display_, &damage_event_, &error_base))
-      Fail("the X server has no XDamage");
-    // The whole screen: the viewer's window and whatever draws it (the engine's own surfaces
-    // included) all end up there.
-    damage_ = XDamageCreate(display_, DefaultRootWindow(display_), XDamageReportRawRectangles);
-    XSync(display_, False);
-  }
-  ~XScreen() {
-    XDamageDestroy(display_, damage_);
-    XCloseDisplay(display_);
-  }
-  XScreen(const XScreen&) = delete;
-  XScreen& operator=(const XScreen&) = delete;
+namespace {
 
-  Display* display() { return display_; }
+using lexmira_bench::Clock;
+using lexmira_bench::Fail;
+using lexmira_bench::Percentile;
+using lexmira_bench::Rect;
+using lexmira_bench::XScreen;
 
-  std::vector<std::uint32_t> Article() {
-    XImage* image = XGetImage(display_, DefaultRootWindow(display_), article_.x, article_.y,
-                              static_cast<unsigned>(article_.w), static_cast<unsigned>(article_.h),
-                              AllPlanes, ZPixmap);
-    if (image == nullptr) Fail("cannot read the article area");
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(article_.w) * article_.h);
-    for (int y = 0; y < article_.h; ++y) {
-      for (int x = 0; x < article_.w; ++x) {
-        pixels[static_cast<std::size_t>(y) * article_.w + x] =
-            static_cast<std::uint32_t>(XGetPixel(image, x, y));
-      }
-    }
-    XDestroyImage(image);
-    return pixels;
-  }
-
-  // Waits for drawing anywhere until the deadline; true when some of it touched the article.
-  bool WaitForArticleDamage(Clock::time_point deadline) {
-    bool touched = false;
-    while (!touched) {
-      while (XPending(display_) > 0) {
-        XEvent event;
-        XNextEvent(display_, &event);
-        if (event.type == damage_event_ + XDamageNotify) {
-          const auto& d = reinterpret_cast<const XDamageNotifyEvent&>(event);
-          if (article_.Intersects(d.area.x, d.area.y, d.area.width, d.area.height)) touched = true;
-        }
-      }
-      if (touched) break;
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-      if (left.count() <= 0) return false;
-      pollfd fd{ConnectionNumber(display_), POLLIN, 0};
-      poll(&fd, 1, static_cast<int>(left.count()));
-    }
-    XDamageSubtract(display_, damage_, None, None);
-    return true;
-  }
-
-  // Waits until the article area has not been drawn for quiet_ms (bounded by bound_ms).
-  void WaitQuiet(int quiet_ms, int bound_ms) {
-    const auto end = Clock::now() + std::chrono::milliseconds(bound_ms);
-    while (Clock::now() < end) {
-      if (!WaitForArticleDamage(Clock::now() + std::chrono::milliseconds(quiet_ms))) return;
-    }
-  }
-
-  void Key(KeySym sym) {
-    const KeyCode code = XKeysymToKeycode(display_, sym);
-    if (code == 0) Fail("no key code for a key symbol");
-    XTestFakeKeyEvent(display_, code, True, CurrentTime);
-    XTestFakeKeyEvent(display_, code, False, CurrentTime);
-    XFlush(display_);
-  }
-
-  void Click(int x, int y) {
-    XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
-    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
-    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
-    XFlush(display_);
-  }
-
-  void MovePointer(int x, int y) {
-    XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
-    XFlush(display_);
-  }
-
-  // Binds each Cyrillic lower-case letter to a key code of its own, as the keyboard of a
-  // Russian layout would give it; the viewer then receives the letter as typed text. The codes
-  // are taken from the top of the private server's map, sparing the modifiers and the keys the
-  // benchmark presses itself.
-  void MapLetters(const std::u16string& letters) {
-    int min_code = 0, max_code = 0, per_code = 0;
-    XDisplayKeycodes(display_, &min_code, &max_code);
-    KeySym* map = XGetKeyboardMapping(display_, static_cast<KeyCode>(min_code),
-                                      max_code - min_code + 1, &per_code);
-    XModifierKeymap* modifiers = XGetModifierMapping(display_);
-    auto is_modifier = [&](int code) {
-      const int n = 8 * modifiers->max_keypermod;
-      return std::any_of(modifiers->modifiermap, modifiers->modifiermap + n,
-                         [&](KeyCode m) { return m == code; });
-    };
-    const KeyCode kept[] = {XKeysymToKeycode(display_, XK_Shift_L),
-                            XKeysymToKeycode(display_, XK_Down), XKeysymToKeycode(display_, XK_Up)};
-    std::size_t next = 0;
-    for (int code = max_code; code >= min_code && next < letters.size(); --code) {
-      if (is_modifier(code) || std::find(std::begin(kept), std::end(kept), code) != std::end(kept))
-        continue;
-      KeySym sym = 0x1000000 | letters[next];
-      std::vector<KeySym> row(static_cast<std::size_t>(per_code), sym);
-      XChangeKeyboardMapping(display_, code, per_code, row.data(), 1);
-      letter_syms_[letters[next]] = sym;
-      ++next;
-    }
-    XFree(map);
-    XFreeModifiermap(modifiers);
-    if (next < letters.size()) Fail("not enough spare key codes for the letters");
-    XSync(display_, False);
-  }
-  KeySym LetterSym(char16_t c) const {
-    auto it = letter_syms_.find(c);
-    if (it == letter_syms_.end()) Fail("a letter without a key");
-    return it->second;
-  }
-
-  Window window() const { return window_; }
-
- private:
-  Display* display_ = nullptr;
-  Window window_;
-  Rect article_;
-  int damage_event_ = 0;
-  Damage damage_ = 0;
-  std::map<char16_t, KeySym> letter_syms_;
-};
-
-// One timed keystroke: from the key press to the first drawing that changed the article.
-std::optional<double> TimeKey(XScreen& screen, KeySym sym, int timeout_ms) {
-  const std::vector<std::uint32_t> before = screen.Article();
-  const Clock::time_point start = Clock::now();
-  screen.Key(sym);
-  const Clock::time_point deadline = start + std::chrono::milliseconds(timeout_ms);
-  while (screen.WaitForArticleDamage(deadline)) {
-    if (screen.Article() != before) {
-      const double ms = Ms(Clock::now() - start);
-      screen.WaitQuiet(60, 2000);
-      return ms;
-    }
-  }
-  return std::nullopt;
+// One timed keystroke, from the key press to the first drawing that changed the article; then
+// the article is left to settle.
+std::optional<double> TimedKey(XScreen& screen, KeySym sym, const Rect& article, int timeout_ms) {
+  const std::optional<double> ms = lexmira_bench::TimeKey(screen, sym, article, timeout_ms);
+  if (ms) screen.WaitQuiet(article, 60, 2000);
+  return ms;
 }
 
 struct Summary {
   std::vector<double> times;
   int misses = 0;  // keystrokes that should have changed the article and did not in time
 };
-
-double Percentile(std::vector<double> sorted, double p) {
-  if (sorted.empty()) return 0;
-  std::sort(sorted.begin(), sorted.end());
-  const double rank = p / 100.0 * static_cast<double>(sorted.size() - 1);
-  const auto lo = static_cast<std::size_t>(rank);
-  const std::size_t hi = std::min(lo + 1, sorted.size() - 1);
-  return sorted[lo] + (sorted[hi] - sorted[lo]) * (rank - static_cast<double>(lo));
-}
 
 void Print(const char* kind, const Summary& s) {
   std::printf("%-8s n=%-4zu p50=%6.1f ms  p90=%6.1f ms  p99=%6.1f ms  max=%6.1f ms  missed=%d\n",
@@ -250,17 +86,15 @@ std::vector<std::u16string> WordsToType(const lexmira::DicIndex& index, std::siz
   return words;
 }
 
-Rect ParseRect(const char* text) {
-  Rect r;
-  if (std::sscanf(text, "%d,%d,%d,%d", &r.x, &r.y, &r.w, &r.h) != 4 || r.w <= 0 || r.h <= 0)
-    Fail(std::string("bad rectangle: ") + text);
+Rect ParseArticle(const char* text) {
+  const Rect r = lexmira_bench::ParseRect(text);
+  if (r.w <= 0 || r.h <= 0) Fail(std::string("bad rectangle: ") + text);
   return r;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  Window window = 0;
   Rect article;
   int entry_x = -1, entry_y = -1;
   std::filesystem::path folder;
@@ -268,10 +102,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string_view opt = argv[i];
     const char* value = argv[i + 1];
-    if (opt == "--window") {
-      window = static_cast<Window>(std::strtoul(value, nullptr, 0));
-    } else if (opt == "--article") {
-      article = ParseRect(value);
+    if (opt == "--article") {
+      article = ParseArticle(value);
     } else if (opt == "--entry") {
       if (std::sscanf(value, "%d,%d", &entry_x, &entry_y) != 2) Fail("bad --entry");
     } else if (opt == "--folder") {
@@ -286,9 +118,9 @@ int main(int argc, char** argv) {
       Fail("unknown option " + std::string(opt));
     }
   }
-  if (window == 0 || article.w == 0 || entry_x < 0 || folder.empty())
+  if (article.w == 0 || entry_x < 0 || folder.empty())
     Fail(
-        "usage: --window WID --article X,Y,W,H --entry X,Y --folder DIR [--letters N] "
+        "usage: --article X,Y,W,H --entry X,Y --folder DIR [--letters N] "
         "[--arrows N] [--timeout-ms MS]");
 
   std::unique_ptr<lexmira::Dictionary> dictionary;
@@ -301,9 +133,9 @@ int main(int argc, char** argv) {
   const lexmira::LetterRanges* ranges =
       dictionary->HasLetterRanges() ? &dictionary->Ranges() : nullptr;
 
-  XScreen screen(window, article);
-  std::u16string alphabet;
-  for (char16_t c = u'\u0430'; c <= u'\u044F'; ++c) alphabet += c;
+  XScreen screen;
+  std::u32string alphabet;
+  for (char32_t c = U'\u0430'; c <= U'\u044F'; ++c) alphabet += c;
   screen.MapLetters(alphabet);
   // The viewer reloads its key map when the server says it changed; give it the time.
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -313,7 +145,7 @@ int main(int argc, char** argv) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   screen.MovePointer(DisplayWidth(screen.display(), 0) - 5, DisplayHeight(screen.display(), 0) - 5);
   screen.Key(XK_Shift_L);  // empties the entry box; the article stays
-  screen.WaitQuiet(200, 3000);
+  screen.WaitQuiet(article, 200, 3000);
 
   // Letters: type headwords one letter at a time; a letter is timed when the lookup of the
   // text so far lands on another headword than the one on view.
@@ -331,10 +163,10 @@ int main(int argc, char** argv) {
       const KeySym sym = screen.LetterSym(c);
       if (!match || match == shown) {
         screen.Key(sym);
-        screen.WaitQuiet(60, 1000);
+        screen.WaitQuiet(article, 60, 1000);
         continue;
       }
-      const std::optional<double> ms = TimeKey(screen, sym, timeout_ms);
+      const std::optional<double> ms = TimedKey(screen, sym, article, timeout_ms);
       if (ms) {
         letters.times.push_back(*ms);
       } else {
@@ -351,7 +183,7 @@ int main(int argc, char** argv) {
   screen.Key(XK_Shift_L);
   int turns = 0;
   while (static_cast<int>(arrows.times.size()) < arrows_wanted && turns < 4) {
-    const std::optional<double> ms = TimeKey(screen, direction, timeout_ms);
+    const std::optional<double> ms = TimedKey(screen, direction, article, timeout_ms);
     if (ms) {
       arrows.times.push_back(*ms);
     } else {

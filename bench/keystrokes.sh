@@ -51,7 +51,7 @@ for case in "${cases[@]}"; do
   desk_open_viewer "$viewers/src/app/lexmira-$edition" "$dir"
   echo "== $case"
   # The article area less a margin of 2 pixels, so that the view's frame is not counted.
-  "$build/bench/lexmira-keystroke-repaint" --window "$WID" \
+  "$build/bench/lexmira-keystroke-repaint" \
     --article "$((WIN_X + ART_X + 2)),$((WIN_Y + ART_Y + 2)),$((ART_W - 4)),$((ART_H - 4))" \
     --entry "$((WIN_X + ENTRY_X)),$((WIN_Y + ENTRY_Y))" --folder "$dir/$edition" \
     --letters "$letters" --arrows "$arrows" || desk_log "too many keystrokes showed no new article"
