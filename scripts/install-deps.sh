@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need; skips what is present.
+#   scripts/install-deps.sh [PACKAGE...]
+# With packages named, installs those instead (the Windows build and the side-by-side benchmark
+# name theirs). Another apt run holding the package lock is waited for, not failed on.
 set -euo pipefail
 
 packages=(
@@ -14,6 +17,7 @@ packages=(
   xvfb xauth xdotool xclip openbox x11-apps x11-utils x11-xkb-utils imagemagick
   desktop-file-utils appstream man-db libxml2-utils shellcheck dpkg-dev file
 )
+if [ $# -gt 0 ]; then packages=("$@"); fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -24,5 +28,7 @@ done
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -q
-"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+echo "installing: ${missing[*]}"
+apt=(apt-get -q -o DPkg::Lock::Timeout=600)
+"${sudo[@]}" "${apt[@]}" update
+"${sudo[@]}" "${apt[@]}" install -y --no-install-recommends "${missing[@]}"

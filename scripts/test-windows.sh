@@ -13,23 +13,8 @@ step "Packages for the Windows build"
 # wine64 alone: the 64-bit loader and server, without the 32-bit half or the desktop tools.
 # googletest is the source package: GoogleTest is built for Windows with the project.
 # locales holds the locale sources the Russian locale for Wine is built from.
-packages=(cmake ninja-build g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest wine64 locales)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "installing: ${missing[*]}"
-  sudo=()
-  if [ "$(id -u)" -ne 0 ]; then sudo=(sudo); fi
-  export DEBIAN_FRONTEND=noninteractive
-  # Another apt run may hold the lock for a while: wait for it instead of failing.
-  apt=(apt-get -q -o DPkg::Lock::Timeout=600)
-  "${sudo[@]}" "${apt[@]}" update
-  "${sudo[@]}" "${apt[@]}" install -y --no-install-recommends "${missing[@]}"
-else
-  echo "all present: ${packages[*]}"
-fi
+bash "$root/scripts/install-deps.sh" cmake ninja-build g++-mingw-w64-x86-64-posix \
+  libz-mingw-w64-dev googletest wine64 locales
 /usr/lib/wine/wine64 --version
 
 step "Wine prefix and Russian locale in $build/wine"
