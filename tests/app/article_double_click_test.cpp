@@ -39,17 +39,12 @@ class ArticleDoubleClickTest : public testing::StartedFormTest {
  protected:
   void SetUp() override {
     Write(kEntries);
-    popup_ = std::make_unique<WbPopup>();
-    Start(kTarvel, testing::Shown::kActive);
-    ASSERT_TRUE(form_->FormReady());
+    ASSERT_NO_FATAL_FAILURE(StartForArticleMouse());
     ASSERT_TRUE(WaitUntil([&] { return form_->Emb->PageLoaded(); }));
     ASSERT_EQ(form_->GetLookup().CurrentWord(), u"ДОМ");
-    // The timer runs from the window's creation; its first tick finds nothing and stops it.
-    ASSERT_TRUE(WaitUntil([&] { return !form_->TimerHookMouse->isActive(); }));
   }
   void TearDown() override {
-    form_.reset();
-    popup_.reset();
+    StartedFormTest::TearDown();
     EXPECT_TRUE(Reports().isEmpty());
   }
 
@@ -82,7 +77,6 @@ class ArticleDoubleClickTest : public testing::StartedFormTest {
     stamp_ += 1000;
   }
 
-  std::unique_ptr<WbPopup> popup_;
   ulong stamp_ = 1000;
 };
 

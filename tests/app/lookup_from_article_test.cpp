@@ -81,19 +81,14 @@ class LookupFromArticleTest : public testing::StartedFormTest {
  protected:
   void SetUp() override {
     Write(kEntries);
-    popup_ = std::make_unique<WbPopup>();
-    Start(kTarvel, testing::Shown::kActive);
-    ASSERT_TRUE(form_->FormReady());
+    ASSERT_NO_FATAL_FAILURE(StartForArticleMouse());
     ASSERT_TRUE(WaitForArticle(u"Здание"));
     ASSERT_EQ(form_->GetLookup().CurrentWord(), u"ДОМ");
-    // The timer runs from the window's creation; its first tick finds nothing and stops it.
-    ASSERT_TRUE(WaitUntil([&] { return !form_->TimerHookMouse->isActive(); }));
     ASSERT_TRUE(form_->ComboBox1->Items().empty());
   }
   void TearDown() override {
     if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
-    form_.reset();
-    popup_.reset();
+    StartedFormTest::TearDown();
     EXPECT_TRUE(Reports().empty());
   }
 
@@ -173,7 +168,6 @@ class LookupFromArticleTest : public testing::StartedFormTest {
     return WaitUntil([&] { return !form_->TimerHookMouse->isActive(); });
   }
 
-  std::unique_ptr<WbPopup> popup_;
   ulong stamp_ = 1000;
 };
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/edition.h"
+#include "app/input_hooks.h"
 #include "app/main_form.h"
 #include "gui/application.h"
 #include "store/letter_ranges.h"
@@ -29,7 +30,10 @@ enum class Shown { kNo, kExposed, kActive };
 
 class StartedFormTest : public ::testing::Test {
  protected:
-  void TearDown() override { form_.reset(); }
+  void TearDown() override {
+    form_.reset();
+    popup_.reset();
+  }
 
   // Writes the edition's data folder into the working folder.
   void Write(const std::vector<FixtureEntry>& entries,
@@ -53,11 +57,23 @@ class StartedFormTest : public ::testing::Test {
     return *form_;
   }
 
+  // For the tests of the mouse over the article: the right-button guard installed first, as the
+  // program's entry does, then the window started active; returns once start-up has ended and
+  // the mouse timer, running from the window's creation, has stopped at its first tick, which
+  // finds nothing.
+  void StartForArticleMouse(const Edition& edition = kTarvel) {
+    popup_ = std::make_unique<WbPopup>();
+    Start(edition, Shown::kActive);
+    ASSERT_TRUE(form_->FormReady());
+    ASSERT_TRUE(WaitUntil([&] { return !form_->TimerHookMouse->isActive(); }));
+  }
+
   const QStringList& Reports() const { return reports_.Reports(); }
 
   TempWorkDir dir_;
   ReportCatcher reports_;
   std::unique_ptr<TForm1> form_;
+  std::unique_ptr<WbPopup> popup_;
 };
 
 }  // namespace lexmira::testing
