@@ -176,16 +176,22 @@ lookup_answers() {
   ((LOOKUP_STATUS != 124)) || desk_fail "lexmira-lookup hung on the FIFO"
 }
 
+# start_on_fifo DIR WHAT: starts the viewer in DIR, where WHAT is a FIFO, and waits (within the
+# start-up bound) for its window; sets WID and the window's origin.
+start_on_fifo() {
+  desk_start "$VIEWER" "$1"
+  WID="$(desk_wait_window "$DESK_APP_PID" . "$((START_BOUND * 10))")" ||
+    desk_fail "no window within $START_BOUND s with a FIFO as $2"
+  desk_poll 100 0.1 desk_window_origin "$WID" || desk_fail "no geometry for window $WID"
+}
+
 # A FIFO in place of a required file is no file: the message that the data are missing, from
 # the viewer and the lookup tool alike, and nothing created.
 scenario_fifo_required() {
   local dir
   data_missing_face
   dir="$(fifo_workdir "$1")"
-  desk_start "$VIEWER" "$dir"
-  WID="$(desk_wait_window "$DESK_APP_PID" . "$((START_BOUND * 10))")" ||
-    desk_fail "no window within $START_BOUND s with a FIFO as tarvel.$1"
-  desk_poll 100 0.1 desk_window_origin "$WID" || desk_fail "no geometry for window $WID"
+  start_on_fifo "$dir" "tarvel.$1"
   sleep 0.5
   [[ "$(desk_region_sum 0 0 "$WIN_W" "$WIN_H")" == "$NO_DATA_FACE" ]] ||
     desk_fail "with a FIFO as tarvel.$1 the viewer showed another window than its message"
@@ -202,10 +208,7 @@ scenario_fifo_required() {
 scenario_fifo_dvc() {
   local dir
   dir="$(fifo_workdir dvc)"
-  desk_start "$VIEWER" "$dir"
-  WID="$(desk_wait_window "$DESK_APP_PID" . "$((START_BOUND * 10))")" ||
-    desk_fail "no window within $START_BOUND s with a FIFO as tarvel.dvc"
-  desk_poll 100 0.1 desk_window_origin "$WID" || desk_fail "no geometry for window $WID"
+  start_on_fifo "$dir" tarvel.dvc
   xdotool windowactivate --sync "$WID" 2>/dev/null
   desk_wait_article_settled || desk_fail "the first article was not drawn"
   local before
@@ -225,10 +228,7 @@ scenario_fifo_dvc() {
 scenario_fifo_history() {
   local dir
   dir="$(fifo_workdir history)"
-  desk_start "$VIEWER" "$dir"
-  WID="$(desk_wait_window "$DESK_APP_PID" . "$((START_BOUND * 10))")" ||
-    desk_fail "no window within $START_BOUND s with a FIFO as the history"
-  desk_poll 100 0.1 desk_window_origin "$WID" || desk_fail "no geometry for window $WID"
+  start_on_fifo "$dir" "the history"
   xdotool windowactivate --sync "$WID" 2>/dev/null
   desk_wait_article_settled || desk_fail "the first article was not drawn"
   close_within_bound
